@@ -2,48 +2,89 @@
 
 #include "core/Settings.h"
 
-#include <QSerialPort>
+#include <QFileInfo>
 #include <QSerialPortInfo>
 #include <algorithm>
+#include <tuple>
 
 namespace trekora::gps {
 
 namespace {
+
 int familyRank(const QString& name) {
-    if (name.contains(QLatin1String("ttyUSB")))
+    if (name.startsWith(QLatin1String("ttyUSB")))
         return 0;
-    if (name.contains(QLatin1String("ttyACM")))
+    if (name.startsWith(QLatin1String("ttyACM")))
         return 1;
-    if (name.contains(QLatin1String("ttyS")))
+    if (name.startsWith(QLatin1String("ttyS")))
         return 2;
     return 3;
 }
+
+// A device name split into its family and its trailing number, so that
+// names sort as people count: ttyS2 before ttyS10.
+struct PortKey {
+    int rank;
+    QString stem;
+    qulonglong number;
+    QString name;
+
+    explicit PortKey(const QString& path) {
+        name = QFileInfo(path).fileName();
+        rank = familyRank(name);
+        qsizetype digits = name.size();
+        while (digits > 0 && name.at(digits - 1).isDigit())
+            --digits;
+        stem = name.left(digits);
+        bool ok = false;
+        number = name.mid(digits).toULongLong(&ok);
+        if (!ok)
+            number = 0;
+    }
+    bool operator<(const PortKey& other) const {
+        return std::tie(rank, stem, number, name) <
+               std::tie(other.rank, other.stem, other.number, other.name);
+    }
+};
+
 } // namespace
+
+QStringList SerialPorts::inPortOrder(QStringList devices) {
+    std::stable_sort(devices.begin(), devices.end(),
+                     [](const QString& a, const QString& b) { return PortKey(a) < PortKey(b); });
+    return devices;
+}
 
 QStringList SerialPorts::systemDevices() {
     QStringList devices;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         devices.append(info.systemLocation());
-    std::sort(devices.begin(), devices.end(), [](const QString& a, const QString& b) {
-        const int ra = familyRank(a), rb = familyRank(b);
-        if (ra != rb)
-            return ra < rb;
-        if (a.size() != b.size())
-            return a.size() < b.size(); // ttyS2 before ttyS10
-        return a < b;
-    });
-    return devices;
+    return inPortOrder(std::move(devices));
 }
 
-QString SerialPorts::devicePath(int port) {
+QString SerialPorts::devicePath(int port, const QStringList& systemDevices) {
     if (port < 1 || port > kMaxPort)
         return {};
     const QString key = QStringLiteral("device%1").arg(port);
     const QString configured = Settings::get(QStringLiteral("port"), key).trimmed();
     if (!configured.isEmpty())
         return configured;
-    const QStringList devices = systemDevices();
-    return port <= devices.size() ? devices[port - 1] : QString();
+    return port <= systemDevices.size() ? systemDevices.at(port - 1) : QString();
+}
+
+QString SerialPorts::devicePath(int port) {
+    return devicePath(port, systemDevices());
+}
+
+bool SerialPorts::deviceUsable(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.exists() && info.isReadable() && info.isWritable();
+}
+
+bool SerialPorts::portUsable(int port) {
+    return deviceUsable(devicePath(port));
 }
 
 QString SerialPorts::receiverTty() {
@@ -53,18 +94,6 @@ QString SerialPorts::receiverTty() {
             return info.systemLocation();
     }
     return {};
-}
-
-bool SerialPorts::exists(int port) {
-    const QString path = devicePath(port);
-    if (path.isEmpty())
-        return false;
-    QSerialPort probe;
-    probe.setPortName(path);
-    if (!probe.open(QIODevice::ReadWrite))
-        return false;
-    probe.close();
-    return true;
 }
 
 } // namespace trekora::gps
