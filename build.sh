@@ -19,6 +19,10 @@ PACKAGES=(
     gdal-bin shapelib gpsbabel
     xvfb xauth ccache
     desktop-file-utils appstream
+    libgps-dev gpsd gpsd-clients
+    libexiv2-dev exiv2
+    libgdal-dev
+    dbus
 )
 
 install_missing() {
