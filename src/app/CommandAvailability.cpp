@@ -14,8 +14,8 @@ struct Switch {
 
 // One line per command; set `built` once its window exists.
 const Switch kSwitches[] = {
-    {Command::CalculateCep, false, {"mnuCEP"}},
-    {Command::ImageHotlinks, false, {"mnuHotlink"}},
+    {Command::CalculateCep, true, {"mnuCEP"}},
+    {Command::ImageHotlinks, true, {"mnuHotlink"}},
     {Command::ScreenShot, false, {"mnuScreenShot"}},
     {Command::RealTimeTracking, false, {"mnuStartRT", "mnuStopRT"}},
     {Command::NmeaViewer, false, {"mnuNMEA"}},

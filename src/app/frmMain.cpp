@@ -120,6 +120,7 @@ frmMain::~frmMain() {
     delete m_splash.data();
     delete m_info.data();
     delete m_quietStatus.data();
+    closeToolWindows();
     if (m_session) {
         m_session->disconnect(this);
         m_session->link().disconnect(this);
@@ -240,6 +241,7 @@ void frmMain::buildControls() {
     connect(view, &GpsTableView::copyRequested, this, &frmMain::cmdCopy_Click);
     connect(view, &GpsTableView::pasteRequested, this, &frmMain::cmdPaste_Click);
     connect(view, &GpsTableView::deleteRequested, this, &frmMain::cmdDeleteSel_Click);
+    connectTools();
 
     m_status = new StatusPanels(*this);
     setStatusBar(m_status->bar());
@@ -377,6 +379,7 @@ void frmMain::Form_Unload() {
     Settings::set("drive", "drive", m_dialogFolder);
     Timer1.stop();
     m_syncTimer.stop();
+    closeToolWindows();
     for (QWidget* window :
          {static_cast<QWidget*>(m_about.data()), static_cast<QWidget*>(m_properties.data()),
           m_splash.data(), static_cast<QWidget*>(m_quietStatus.data()),

@@ -42,6 +42,8 @@ class ReceiverConnection;
 class TransferDispatcher;
 class UploadSequencer;
 class QuietDriver;
+class frmCalculateCEP;
+class frmHotlinking;
 
 // How the program was started.
 struct StartOptions {
@@ -148,6 +150,11 @@ public:
     void quietReport(const QString& text);
     frmInfo& infoWindow();
 
+    // --- field tools (frmMainTools.cpp) -------------------------------------
+    // The CEP and hot-link windows while they are open, else null.
+    frmCalculateCEP* cepWindow() const;
+    frmHotlinking* hotlinkWindow() const;
+
     // --- TableHost ----------------------------------------------------------
     void setMessage(const QString& text) override;
     void setControls(ControlState state) override;
@@ -210,6 +217,9 @@ public slots:
     void mnuTUpload_Click();
     void mnuRUpload_Click();
     void mnuExit_Click();
+    void mnuCEP_Click();
+    void mnuHotlink_Click();
+    void MSFlexGrid1_Click(int row, int col);
     void Timer1_Timer();
     void RefreshPortMenu();
 
@@ -236,6 +246,8 @@ private:
     void runQuietTask();
     void showConnection();
     void onConnectionLost();
+    void connectTools();
+    void closeToolWindows();
 
     StartOptions m_options;
     MainMenus m_menus;
@@ -266,6 +278,8 @@ private:
     QPointer<frmAbout> m_about;
     QPointer<frmHelp> m_help;
     QPointer<QWidget> m_splash;
+    QPointer<frmCalculateCEP> m_cep;
+    QPointer<frmHotlinking> m_hotlink;
 
     bool m_quiet = false;
     bool m_minimize = false;
