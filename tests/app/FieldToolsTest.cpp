@@ -130,6 +130,7 @@ protected:
     }
     frmHotlinking& open() {
         window->menus().mnuHotlink->trigger();
+        EXPECT_NE(window->hotlinkWindow(), nullptr);
         return *window->hotlinkWindow();
     }
     QString folder;
@@ -219,6 +220,28 @@ TEST_F(HotlinkWindowTest, CalibrationDialogTakesClicksFromBothTablesAndSavesOnOk
     EXPECT_EQ(Settings::get("hotlink", "threshold"), "1:0:30");
     EXPECT_EQ(Settings::get("hotlink", "calibration"), "4080");
     EXPECT_EQ(Settings::get("hotlink", "folder"), folder);
+}
+
+TEST_F(HotlinkWindowTest, LargeFilesAreNotPreviewed) {
+    addWaypoint("w1", "44.9", "-93.2"); // the command needs records
+    frmHotlinking& form = open();
+    QFile big(QDir(folder).filePath("IMG_0000.JPG"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.resize(6 * 1024 * 1024);
+    big.close();
+    form.setFolder(folder);
+    form.chkPreview->setChecked(true);
+    form.imageGrid().setCurrent(1, tools::FileNameColumn);
+    form.msfgTable_EnterCell();
+    EXPECT_EQ(ui.messages(), QStringList{"File too big to preview"});
+    EXPECT_FALSE(form.chkPreview->isChecked());
+
+    // A small picture is drawn within the box.
+    form.chkPreview->setChecked(true);
+    form.imageGrid().setCurrent(2, tools::FileNameColumn);
+    form.msfgTable_EnterCell();
+    ASSERT_FALSE(form.pictPreview->pixmap().isNull());
+    EXPECT_LE(form.pictPreview->pixmap().width(), form.pictPreview->width());
 }
 
 } // namespace

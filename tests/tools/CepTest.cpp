@@ -216,10 +216,12 @@ TEST(CepPlotTest, CirclesAreInMapUnitsAndStopWhenUnitsAreUnknown) {
     ASSERT_EQ(d.circles.size(), 4u);
     EXPECT_NEAR(d.circles[0].radius, 1 / 0.3048, 1e-12);
 
-    // Cancel: the marker only.
+    // Cancel, or a factor that is no length: the marker only.
     d = PlanCepPlot(plot, unknown, cancel);
     EXPECT_TRUE(d.circles.empty());
     EXPECT_TRUE(d.messages.empty());
+    d = PlanCepPlot(plot, unknown, [] { return std::optional<double>(-2); });
+    EXPECT_TRUE(d.circles.empty());
 
     // A geographic map: the marker, the error once, no circles.
     d = PlanCepPlot(plot, DataFrame{FrameSystem::Geographic, std::nullopt, {}}, feet);
