@@ -524,11 +524,12 @@ QList<SimulatedReceiver::Outgoing> SimulatedReceiver::trackPackets() const {
     int pointType = gps::dataTypeNumber(m_caps.trackPointType);
     if (!gps::isTrackPointType(pointType))
         pointType = 301;
+    const std::uint8_t headerId = m_config.trackHeaderId ? m_config.trackHeaderId : ids.trkHdr;
     for (const SimTrack& track : m_data.tracks) {
         if (headers) {
             auto h =
                 gps::encodeTrackHeader(gps::dataTypeNumber(m_caps.trackHeaderType), track.header);
-            out.append(Outgoing{ids.trkHdr, h ? *h : *gps::encodeTrackHeader(310, track.header)});
+            out.append(Outgoing{headerId, h ? *h : *gps::encodeTrackHeader(310, track.header)});
         }
         for (qsizetype i = 0; i < track.points.size(); ++i) {
             TrackRecord p = track.points[i];

@@ -54,6 +54,9 @@ struct SimConfig {
     QString linkPath; // a symbolic link to the pseudo-terminal, when set
     int ackTimeoutMs = 1000;
     int retries = 3;
+    // Packet kind of the track headers a download sends; 0 for the link
+    // protocol's own. Some units send the second kind, 222.
+    std::uint8_t trackHeaderId = 0;
 };
 
 // A handheld receiver on a pseudo-terminal. It runs on the event loop of the

@@ -113,8 +113,8 @@ bool usePrivateSettings(QTemporaryDir& dir) {
 }
 
 QString outputShape(const GpsTable& table, const ConvertOptions& options) {
-    const QString& type = table.currentRecordType();
-    if (type == RecordType::Track || type == RecordType::Route)
+    const auto kind = table.currentRecordKind();
+    if (kind == RecordKind::Track || kind == RecordKind::Route)
         return options.shape;
     return QStringLiteral("point");
 }

@@ -14,6 +14,7 @@
 #include "proj/ProjectionCatalogue.h"
 #include "table/FieldCatalogue.h"
 #include "table/GpsTable.h"
+#include "table/RecordKind.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -193,7 +194,8 @@ bool QuietDriver::Quiet_Get_DataFromGPS(const QString& recordType, const QString
     if (!outputUsable(fileName))
         return false;
     const bool projected = applyProjectionCode(projectionCode);
-    const bool waypoints = recordType == QLatin1String("waypoint");
+    // The task's record word is a type key ("waypoint" or "track").
+    const bool waypoints = recordKindOf(recordType) == RecordKind::Waypoint;
     if (!m_window.isControlEnabled(waypoints ? QStringLiteral("mnuWptDownload")
                                              : QStringLiteral("mnuTrkDownload")))
         return fail(QuietExit::Failed, QStringLiteral("the GPS cannot send data now (NMEA mode?)"),
@@ -273,13 +275,14 @@ bool QuietDriver::Quiet_Get_DataToGPS(const QString& recordType, const QString& 
     for (const QString& line : io.report.problemLines())
         report(line);
     GpsTable& table = m_window.table();
-    const QString current = table.currentRecordType();
-    if (recordType == QLatin1String("waypoint") && current == RecordType::Track) {
-        table.ChangeRecordType(RecordType::Waypoint);
-        m_window.showTypeOption(RecordType::Waypoint);
-    } else if (recordType == QLatin1String("track") && current == RecordType::Waypoint) {
-        table.ChangeRecordType(RecordType::Track);
-        m_window.showTypeOption(RecordType::Track);
+    // A waypoint file goes up as a track when the task says so, and back.
+    const auto wanted = recordKindOf(recordType);
+    const auto current = table.currentRecordKind();
+    const bool swap = (wanted == RecordKind::Waypoint && current == RecordKind::Track) ||
+                      (wanted == RecordKind::Track && current == RecordKind::Waypoint);
+    if (swap) {
+        table.ChangeRecordType(recordTypeKey(*wanted));
+        m_window.showTypeOption(recordTypeKey(*wanted));
     }
     m_window.refreshTable();
     if (m_window.isControlEnabled(QStringLiteral("mnuWptUpload")))

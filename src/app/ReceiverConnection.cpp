@@ -70,6 +70,7 @@ void ReceiverConnection::mnuOpen_Click() {
         failConnect();
         return;
     }
+    // The lines already received decide whether the unit speaks NMEA.
     waitLettingEventsRun([] { return false; }, 0);
     m_window.setSerialSettings(m_link.Settings());
     Settings::set("port", "Settings", m_link.Settings());
@@ -180,7 +181,7 @@ void ReceiverConnection::mnuReset_Click() {
 }
 
 void ReceiverConnection::ReturnInfo() {
-    waitLettingEventsRun([this] { return !m_window.session().transferBusy(); }, kBusyWaitMs);
+    m_window.session().waitUntilLinkFree(kBusyWaitMs);
     m_link.RequestProductData();
     m_link.RequestDateTime();
     m_link.InfoQuery();
@@ -191,32 +192,31 @@ void ReceiverConnection::ReturnInfo() {
     m_window.session().setRealTimeActive(false);
 }
 
-void ReceiverConnection::ShowProductData() {
-    const ProductRecord& product = m_link.ProductRecord();
+void ReceiverConnection::ShowProductData(const ProductRecord& product) {
     m_info.productId = QStringLiteral("PID %1").arg(product.product_id);
     m_info.desc1 = product.description1;
     m_info.desc2 = product.description2;
     m_window.showReceiverDescription(product.description1 + QLatin1Char(' ') +
                                      product.description2);
     m_screenShotCapable = gps::screenShotCapable(product);
-    Receive_Protocol_Array();
+    Receive_Protocol_Array(m_link.capabilities());
 }
 
-void ReceiverConnection::Receive_Protocol_Array() {
-    const gps::CapabilityColumns table = gps::capabilityTable(m_link.capabilities());
+void ReceiverConnection::Receive_Protocol_Array(const gps::Capabilities& capabilities) {
+    const gps::CapabilityColumns table = gps::capabilityTable(capabilities);
     m_info.format1 = table.protocols;
     m_info.format2 = table.headers;
     m_info.format3 = table.data;
 }
 
-void ReceiverConnection::ShowDateTime() {
-    m_info.date = gps::dateText(m_link.DateTimeRecord());
-    m_info.time = gps::timeText(m_link.DateTimeRecord());
+void ReceiverConnection::ShowDateTime(const DateTimeRecord& dateTime) {
+    m_info.date = gps::dateText(dateTime);
+    m_info.time = gps::timeText(dateTime);
 }
 
-void ReceiverConnection::ShowPosition() {
-    m_window.showPosition(text::format(m_link.PositionRecord().latitude, u"##.00000000"),
-                          text::format(m_link.PositionRecord().longitude, u"###.00000000"));
+void ReceiverConnection::ShowPosition(const PositionRecord& position) {
+    m_window.showPosition(text::format(position.latitude, u"##.00000000"),
+                          text::format(position.longitude, u"###.00000000"));
 }
 
 void ReceiverConnection::onLine(const QString& line) {

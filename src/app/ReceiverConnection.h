@@ -2,6 +2,8 @@
 
 #include "app/TransferState.h"
 #include "core/UserInteraction.h"
+#include "gps/GarminRecords.h"
+#include "gps/protocol/Capabilities.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,11 +27,11 @@ public:
     void ReturnInfo();
     void ResetLink();
 
-    // Called by the packet dispatcher.
-    void ShowProductData();
-    void Receive_Protocol_Array();
-    void ShowDateTime();
-    void ShowPosition();
+    // Called by the packet dispatcher with the records as they arrived.
+    void ShowProductData(const ProductRecord& product);
+    void Receive_Protocol_Array(const gps::Capabilities& capabilities);
+    void ShowDateTime(const DateTimeRecord& dateTime);
+    void ShowPosition(const PositionRecord& position);
 
     // Link events.
     void onLine(const QString& text);

@@ -75,7 +75,7 @@ void EditSelectedCells(GpsTable& table, const SymbolPicker& pickSymbol) {
 }
 
 void HeaderClicked(GpsTable& table, int col) {
-    if (table.currentRecordType() != RecordType::Waypoint)
+    if (table.currentRecordKind() != RecordKind::Waypoint)
         return;
     if (col < 1 || col >= table.grid().cols())
         return;

@@ -1,7 +1,6 @@
 #include "app/TransferDispatcher.h"
 
 #include "app/ControlStates.h"
-#include "app/EventWait.h"
 #include "app/ProjectionMessages.h"
 #include "app/ReceiverConnection.h"
 #include "app/UploadSequencer.h"
@@ -23,32 +22,34 @@ namespace {
 
 const QString kTitle = QStringLiteral("Trekora");
 constexpr int kBusyWaitMs = 60000;
-constexpr quint8 kIgnoredKind = 248;
 
 } // namespace
 
 TransferDispatcher::TransferDispatcher(frmMain& window, GarminLink& link, TransferState& state,
                                        ReceiverConnection& connection, UploadSequencer& uploader)
     : m_window(window), m_link(link), m_state(state), m_connection(connection),
-      m_uploader(uploader) {}
+      m_uploader(uploader) {
+    listen();
+}
 
 void TransferDispatcher::mnuWDownload_Click() {
-    download(RecordType::Waypoint);
+    download(RecordKind::Waypoint);
 }
 
 void TransferDispatcher::mnuTDownload_Click() {
-    download(RecordType::Track);
+    download(RecordKind::Track);
 }
 
 void TransferDispatcher::mnuRDownload_Click() {
-    download(RecordType::Route);
+    download(RecordKind::Route);
 }
 
-void TransferDispatcher::download(const QString& typeKey) {
+void TransferDispatcher::download(RecordKind kind) {
+    const QString typeKey = recordTypeKey(kind);
     GpsTable& table = m_window.table();
     table.setCurrentRecordType(typeKey);
-    waitLettingEventsRun([this] { return !m_window.session().transferBusy(); }, kBusyWaitMs);
-    if (typeKey != RecordType::Waypoint && m_window.session().realTimeActive())
+    m_window.session().waitUntilLinkFree(kBusyWaitMs);
+    if (kind != RecordKind::Waypoint && m_window.session().realTimeActive())
         return;
     m_window.session().setTransferBusy(true);
     m_window.setBusy(true);
@@ -57,57 +58,112 @@ void TransferDispatcher::download(const QString& typeKey) {
     m_window.showTableArea();
     table.SetTableType(typeKey);
     m_window.showTypeOption(typeKey);
-    if (typeKey != RecordType::Route)
+    if (kind != RecordKind::Route)
         m_window.session().setTransferFinished(false);
     m_state.expectedTotal = 0;
     m_state.outcome = TransferOutcome::Complete;
     m_dropped = 0;
     m_window.refreshTable();
-    if (typeKey == RecordType::Waypoint)
+    switch (kind) {
+    case RecordKind::Waypoint:
         m_link.DownloadWaypoints();
-    else if (typeKey == RecordType::Track)
+        break;
+    case RecordKind::Track:
         m_link.DownloadTracks();
-    else
+        break;
+    case RecordKind::Route:
+    case RecordKind::RealTime:
         m_link.DownloadRoutes();
+        break;
+    }
 }
 
-void TransferDispatcher::onPacket(const QByteArray& packet) {
-    if (packet.size() < 2 || m_connection.info().productId == QLatin1String("NMEA"))
-        return;
-    const auto k = static_cast<quint8>(packet.at(1));
-    GarminLink& g = m_link;
-    if (k == g.PidRecords()) {
-        m_window.table().setRecordCounter(0);
-        m_state.expectedTotal = g.RecordCount();
-        m_window.showTransferProgress(0, m_state.expectedTotal);
-    } else if (k == g.PidProductData()) {
-        m_connection.ShowProductData();
-    } else if (k == kIgnoredKind || k == g.PidNak()) {
-    } else if (k == g.PidProtocolArray()) {
-        m_connection.Receive_Protocol_Array();
-    } else if (k == g.PidDateTime()) {
-        m_connection.ShowDateTime();
-    } else if (k == g.PidPvt()) {
-        if (m_pvt)
+// Every event the receiver causes arrives here, inside or outside a
+// download: records the unit sends on its own go to whatever table shows.
+// Each handler first asks whether the unit speaks NMEA.
+void TransferDispatcher::listen() {
+    const GarminLink* link = &m_link;
+    const QObject* window = &m_window;
+    using gps::TransferKind;
+    QObject::connect(link, &GarminLink::transferStarted, window,
+                     [this](TransferKind, quint16 count) {
+                         if (!ignoring())
+                             onRecordCount(count);
+                     });
+    QObject::connect(link, &GarminLink::productReceived, window,
+                     [this](const ProductRecord& product) {
+                         if (!ignoring())
+                             m_connection.ShowProductData(product);
+                     });
+    QObject::connect(link, &GarminLink::capabilitiesReceived, window,
+                     [this](const gps::Capabilities& capabilities) {
+                         if (!ignoring())
+                             m_connection.Receive_Protocol_Array(capabilities);
+                     });
+    QObject::connect(link, &GarminLink::dateTimeReceived, window,
+                     [this](const DateTimeRecord& dateTime) {
+                         if (!ignoring())
+                             m_connection.ShowDateTime(dateTime);
+                     });
+    QObject::connect(link, &GarminLink::pvtReceived, window, [this](const PvtRecord&) {
+        if (!ignoring() && m_pvt)
             m_pvt();
-    } else if (k == g.PidCommand()) {
-    } else if (k == g.PidPosition()) {
-        m_connection.ShowPosition();
-    } else if (k == g.PidAlmanac()) {
-    } else if (k == g.PidWaypoint() || k == g.PidProximityWaypoint() || k == g.PidRouteHeader() ||
-               k == g.PidRouteLink() || k == g.PidRouteWaypoint() || k == g.PidTrackHeader() ||
-               k == g.PidTrackPoint()) {
-        m_state.currentKind = k;
-        onDataPacket(k);
-    } else if (k == g.PidTransferComplete()) {
-        endOfDownload();
-    } else if (k == g.PidTally()) {
-        GpsTable& table = m_window.table();
-        table.setRecordCounter(static_cast<std::int16_t>(table.recordCounter() + 1));
-    } else if (k == g.PidAck()) {
-        if (packet.size() > 3)
-            m_uploader.acknowledged(static_cast<quint8>(packet.at(3)));
-    }
+    });
+    QObject::connect(link, &GarminLink::positionReceived, window,
+                     [this](const PositionRecord& position) {
+                         if (!ignoring())
+                             m_connection.ShowPosition(position);
+                     });
+    QObject::connect(link, &GarminLink::waypointReceived, window,
+                     [this](const WaypointRecord& waypoint, gps::WaypointKind kind) {
+                         if (!ignoring())
+                             onWaypoint(waypoint, kind);
+                     });
+    QObject::connect(link, &GarminLink::trackHeaderReceived, window, [this](const TrackRecord&) {
+        if (!ignoring())
+            onTrackHeader();
+    });
+    QObject::connect(link, &GarminLink::trackPointReceived, window,
+                     [this](const TrackRecord& point) {
+                         if (!ignoring())
+                             onTrackPoint(point);
+                     });
+    QObject::connect(link, &GarminLink::routeHeaderReceived, window,
+                     [this](const RouteRecord& header) {
+                         if (!ignoring())
+                             onRouteHeader(header);
+                     });
+    QObject::connect(link, &GarminLink::routeLinkReceived, window, [this](const RouteRecord&) {
+        if (!ignoring())
+            onRouteLink();
+    });
+    QObject::connect(link, &GarminLink::transferFinished, window, [this](TransferKind) {
+        if (!ignoring())
+            endOfDownload();
+    });
+    QObject::connect(link, &GarminLink::tallyReceived, window, [this] {
+        if (!ignoring())
+            onTally();
+    });
+    QObject::connect(link, &GarminLink::ackReceived, window, [this](quint8 kind) {
+        if (!ignoring())
+            m_uploader.acknowledged(kind);
+    });
+}
+
+bool TransferDispatcher::ignoring() const {
+    return m_connection.info().productId == QLatin1String("NMEA");
+}
+
+void TransferDispatcher::onRecordCount(quint16 count) {
+    m_window.table().setRecordCounter(0);
+    m_state.expectedTotal = count;
+    m_window.showTransferProgress(0, m_state.expectedTotal);
+}
+
+void TransferDispatcher::onTally() {
+    GpsTable& table = m_window.table();
+    table.setRecordCounter(static_cast<std::int16_t>(table.recordCounter() + 1));
 }
 
 gps::RowContext TransferDispatcher::rowContext() const {
@@ -141,28 +197,48 @@ void TransferDispatcher::showProgress(const QString& what) {
         m_window.showTransferProgress(counter, m_state.expectedTotal);
 }
 
-void TransferDispatcher::onDataPacket(quint8 k) {
-    GarminLink& g = m_link;
-    if (k == g.PidWaypoint() || k == g.PidProximityWaypoint()) {
-        addRow(gps::waypointValues(g.WaypointRecord(), rowContext()));
+void TransferDispatcher::onWaypoint(const WaypointRecord& waypoint, gps::WaypointKind kind) {
+    // Proximity waypoints become ordinary waypoint rows.
+    switch (kind) {
+    case gps::WaypointKind::Waypoint:
+    case gps::WaypointKind::Proximity:
+        m_state.currentKind = kind == gps::WaypointKind::Waypoint ? m_link.PidWaypoint()
+                                                                  : m_link.PidProximityWaypoint();
+        addRow(gps::waypointValues(waypoint, rowContext()));
         showProgress(QStringLiteral("waypoints"));
-    } else if (k == g.PidTrackHeader()) {
-        --m_state.expectedTotal;
-    } else if (k == g.PidTrackPoint()) {
-        addRow(gps::trackPointValues(g.TrackRecord(), g.TrackRecord().ident, rowContext()));
-        showProgress(QStringLiteral("track points"));
-    } else if (k == g.PidRouteHeader()) {
-        m_state.routeHeader = gps::routeHeaderValues(g.RouteRecord(), g.RouteHeaderType());
-        m_state.newRoute = true;
-        --m_state.expectedTotal;
-    } else if (k == g.PidRouteLink()) {
-        --m_state.expectedTotal;
-    } else if (k == g.PidRouteWaypoint()) {
-        const QStringList waypoint = gps::waypointValues(g.WaypointRecord(), rowContext());
-        addRow(gps::routePointValues(waypoint, m_state.newRoute, m_state.routeHeader));
+        return;
+    case gps::WaypointKind::RoutePoint: {
+        m_state.currentKind = m_link.PidRouteWaypoint();
+        const QStringList values = gps::waypointValues(waypoint, rowContext());
+        addRow(gps::routePointValues(values, m_state.newRoute, m_state.routeHeader));
         m_state.newRoute = false;
         showProgress(QStringLiteral("route points"));
+        return;
     }
+    }
+}
+
+void TransferDispatcher::onTrackHeader() {
+    m_state.currentKind = m_link.PidTrackHeader();
+    --m_state.expectedTotal;
+}
+
+void TransferDispatcher::onTrackPoint(const TrackRecord& point) {
+    m_state.currentKind = m_link.PidTrackPoint();
+    addRow(gps::trackPointValues(point, point.ident, rowContext()));
+    showProgress(QStringLiteral("track points"));
+}
+
+void TransferDispatcher::onRouteHeader(const RouteRecord& header) {
+    m_state.currentKind = m_link.PidRouteHeader();
+    m_state.routeHeader = gps::routeHeaderValues(header, m_link.RouteHeaderType());
+    m_state.newRoute = true;
+    --m_state.expectedTotal;
+}
+
+void TransferDispatcher::onRouteLink() {
+    m_state.currentKind = m_link.PidRouteLink();
+    --m_state.expectedTotal;
 }
 
 void TransferDispatcher::projectDownload(GpsTable& table) {

@@ -2,24 +2,29 @@
 
 #include "app/TransferState.h"
 #include "gps/TransferRows.h"
+#include "table/RecordKind.h"
 
-#include <QByteArray>
 #include <QString>
 #include <functional>
 
 namespace trekora {
 
 class frmMain;
-class GpsTable;
 class GarminLink;
+class GpsTable;
 class ReceiverConnection;
 class UploadSequencer;
+namespace gps {
+enum class WaypointKind;
+}
 
-// Downloads and the handler of every packet the receiver sends: records
-// become table rows, acknowledgements drive uploads, product, capability,
-// date and position packets go to the connection.
+// Downloads and the handler of what the receiver sends, as the link's typed
+// events: records become table rows, acknowledgements drive uploads,
+// product, capability, date and position records go to the connection.
+// Everything is ignored while the unit is in NMEA mode.
 class TransferDispatcher {
 public:
+    // Listens to the link's events for as long as `window` lives.
     TransferDispatcher(frmMain& window, GarminLink& link, TransferState& state,
                        ReceiverConnection& connection, UploadSequencer& uploader);
 
@@ -27,15 +32,21 @@ public:
     void mnuTDownload_Click();
     void mnuRDownload_Click();
 
-    void onPacket(const QByteArray& packet);
-
     // Where PVT records go (real-time intake).
     void setPvtHandler(std::function<void()> handler) { m_pvt = std::move(handler); }
     gps::SymbolTranslation& symbols() { return m_symbols; }
 
 private:
-    void download(const QString& typeKey);
-    void onDataPacket(quint8 kind);
+    void listen();
+    bool ignoring() const;
+    void download(RecordKind kind);
+    void onRecordCount(quint16 count);
+    void onWaypoint(const WaypointRecord& waypoint, gps::WaypointKind kind);
+    void onTrackHeader();
+    void onTrackPoint(const TrackRecord& point);
+    void onRouteHeader(const RouteRecord& header);
+    void onRouteLink();
+    void onTally();
     void endOfDownload();
     void projectDownload(GpsTable& table);
     gps::RowContext rowContext() const;

@@ -80,7 +80,7 @@ bool UploadSequencer::checkLatLong() {
 }
 
 void UploadSequencer::fitNamesToReceiver() {
-    const QString type = m_window.table().currentRecordType() == RecordType::Route
+    const QString type = m_window.table().currentRecordKind() == RecordKind::Route
                              ? m_link.RouteWaypointType()
                              : m_link.WaypointType();
     const int length = gps::identLength(type);
@@ -133,7 +133,7 @@ int UploadSequencer::trackHeaderCount() const {
 }
 
 void UploadSequencer::UploadTable() {
-    waitLettingEventsRun([this] { return !m_window.session().transferBusy(); }, kBusyWaitMs);
+    m_window.session().waitUntilLinkFree(kBusyWaitMs);
     m_window.session().setTransferBusy(true);
     m_window.session().setTransferFinished(false);
     m_window.setBusy(true);
@@ -161,9 +161,9 @@ void UploadSequencer::UploadTable() {
         refuse();
         return;
     }
-    const QString type = table.currentRecordType();
     int n = m_total;
-    if (type == RecordType::Track) {
+    switch (table.currentRecordKind().value_or(RecordKind::Waypoint)) {
+    case RecordKind::Track:
         if (text::trim(m_link.TrackProtocol()).isEmpty()) {
             userInteraction().message(
                 QStringLiteral("This model does not support Track transfers."), kTitle);
@@ -173,13 +173,17 @@ void UploadSequencer::UploadTable() {
         m_state.currentKind = m_link.PidTrackPoint();
         // The count covers every record between it and transfer complete.
         n = m_total + trackHeaderCount();
-    } else if (type == RecordType::Route) {
+        break;
+    case RecordKind::Route:
         m_state.currentKind = m_link.PidRouteWaypoint();
         n = 2 * m_total;
         fitNamesToReceiver();
-    } else {
+        break;
+    case RecordKind::Waypoint:
+    case RecordKind::RealTime:
         m_state.currentKind = m_link.PidWaypoint();
         fitNamesToReceiver();
+        break;
     }
     m_window.showTransferProgress(0, m_total);
     m_link.SendRecordCount(static_cast<qint16>(n));

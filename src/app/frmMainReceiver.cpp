@@ -40,8 +40,6 @@ void frmMain::createReceiver() {
     GarminLink* link = &garmin;
     connect(m_session.get(), &ReceiverSession::connectionChanged, this, &frmMain::showConnection);
     connect(m_session.get(), &ReceiverSession::connectionLost, this, &frmMain::onConnectionLost);
-    connect(link, &GarminLink::PacketReceived, this,
-            [this](const QByteArray& packet) { m_dispatcher->onPacket(packet); });
     connect(link, &GarminLink::LineReceived, this,
             [this](const QString& line) { m_connection->onLine(line); });
     // Integration point for the real-time intake: an NMEA sentence marks the

@@ -6,6 +6,7 @@
 #include "table/FieldCatalogue.h"
 #include "table/FieldSettings.h"
 #include "table/GpsTable.h"
+#include "table/RecordKind.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -104,25 +105,30 @@ void frmProperties::showTabControls(int tab) {
 QString frmProperties::typeOfTab(int tab) {
     switch (tab) {
     case WaypointTab:
-        return RecordType::Waypoint;
+        return recordTypeKey(RecordKind::Waypoint);
     case TrackTab:
-        return RecordType::Track;
+        return recordTypeKey(RecordKind::Track);
     case RouteTab:
-        return RecordType::Route;
+        return recordTypeKey(RecordKind::Route);
     default:
-        return RecordType::RealTime;
+        return recordTypeKey(RecordKind::RealTime);
     }
 }
 
 QListWidget* frmProperties::fieldList(const QString& typeKey) const {
-    if (typeKey == RecordType::Waypoint)
+    const std::optional<RecordKind> kind = recordKindOf(typeKey);
+    if (!kind)
+        return nullptr;
+    switch (*kind) {
+    case RecordKind::Waypoint:
         return lbxWFields;
-    if (typeKey == RecordType::Track)
+    case RecordKind::Track:
         return lbxTFields;
-    if (typeKey == RecordType::Route)
+    case RecordKind::Route:
         return lbxRFields;
-    if (typeKey == RecordType::RealTime)
+    case RecordKind::RealTime:
         return lbxRTFields;
+    }
     return nullptr;
 }
 

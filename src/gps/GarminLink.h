@@ -199,14 +199,31 @@ signals:
     void trackPointReceived(trekora::TrackRecord point);
     void routeHeaderReceived(trekora::RouteRecord header);
     void routeLinkReceived(trekora::RouteRecord link);
-    // A download announced how many records follow; it has ended.
+    // A records packet announced how many records follow; a transfer-complete
+    // packet arrived. The kind is that of the running download, Other for
+    // packets the receiver sends on its own (they are handled all the same).
     void transferStarted(trekora::gps::TransferKind kind, quint16 count);
     void transferFinished(trekora::gps::TransferKind kind);
+    // Receiver information, as it arrives (also inside RequestProductData
+    // and RequestDateTime, before they return).
+    void productReceived(trekora::ProductRecord product);
+    void capabilitiesReceived(trekora::gps::Capabilities capabilities);
+    void dateTimeReceived(trekora::DateTimeRecord dateTime);
+    void positionReceived(trekora::PositionRecord position);
+    // A waypoint category packet: counted, not stored.
+    void tallyReceived();
+    // The receiver acknowledged a packet of `kind` (uploads advance on it).
+    void ackReceived(quint8 kind);
     void sentenceReceived(QString sentence);
     void imageProgress(qint16 percent, QImage picture);
 
 private:
     enum class Transfer { None, Waypoints, Routes, Tracks, Other };
+
+    static QByteArray u16Data(quint16 value);
+    // Type number of a capability string, or the classic default when the
+    // receiver did not say.
+    static int typeOr(const QString& type, int fallback);
 
     gps::PacketLink* createLink();
     gps::PacketLink* createSerialLink(const QString& path);
@@ -235,17 +252,30 @@ private:
     void raiseProblem(qint16 code, const QString& message, const QByteArray& packet = {});
     void reportUnreadable(const QString& what, const QString& type);
     gps::TransferKind transferKind() const;
-    void announcePvt();
-    void announceWaypoint();
-    void announceProximity();
-    void announceRoutePoint();
-    void announceRouteHeader();
-    void announceRouteLink();
-    void announceTrackHeader();
-    void announceTrackPoint();
+    // A typed event for the packet being handled, raised after PacketReceived.
+    using Announcement = std::function<void()>;
+    Announcement announcePvt();
+    Announcement announceWaypoint();
+    Announcement announceProximity();
+    Announcement announceRoutePoint();
+    Announcement announceRouteHeader();
+    Announcement announceRouteLink();
+    Announcement announceTrackHeader();
+    Announcement announceTrackPoint();
+    Announcement announceProduct();
+    Announcement announceCapabilities();
+    Announcement announceDateTime();
+    Announcement announcePosition();
+    Announcement announceTally();
+    Announcement announceAck(quint8 kind);
     bool sendAndWaitAck(quint8 id, const QByteArray& data, int timeoutMs);
 
     // Runs the event loop until `done` holds or the time is up; true when done.
+    // The component's only nested loop, for what a caller needs before the
+    // call returns: product data, date and time, the baud rate change (its
+    // acknowledgements and the rate the unit takes) and Pause. Each wait has
+    // its own loop and condition, so waits nested in handlers end in turn;
+    // a wait whose component is destroyed returns at once.
     bool waitUntil(const std::function<bool()>& done, int timeoutMs);
     void checkWaits();
 
@@ -288,9 +318,8 @@ private:
     QTimer m_productSettleTimer;
 
     Transfer m_transfer = Transfer::None;
-    gps::TransferKind m_endedTransfer = gps::TransferKind::Other;
-    // The typed event of the packet being handled, raised after PacketReceived.
-    void (GarminLink::*m_announce)() = nullptr;
+    // The typed event of the packet being handled.
+    Announcement m_announce;
     bool m_transferProblemRaised = false;
     quint16 m_uploadCommand = gps::cmd::TransferWpt;
     QTimer m_transferTimer;

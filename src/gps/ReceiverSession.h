@@ -34,7 +34,11 @@ public:
     bool transferFinished() const { return m_transferFinished; }
     void setTransferFinished(bool finished);
     // Waits, letting events run, until no transfer holds the link or
-    // `timeoutMs` has passed; true when the link is free.
+    // `timeoutMs` has passed; true when the link is free. A nested loop, for
+    // commands that must start after the running transfer (download, upload,
+    // receiver information): their callers, quiet mode among them, rely on
+    // the command having started when the call returns. Ended by the busy
+    // flag's signal, not by polling; each wait has its own loop.
     bool waitUntilLinkFree(int timeoutMs) const;
 
     bool realTimeActive() const { return m_realTime; }

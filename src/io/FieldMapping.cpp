@@ -3,6 +3,7 @@
 #include "core/TextConventions.h"
 #include "table/FieldCatalogue.h"
 #include "table/GpsTable.h"
+#include "table/RecordKind.h"
 
 namespace trekora {
 
@@ -76,7 +77,7 @@ FieldMappingRequest buildRequest(const QStringList& entries, const QString& file
     FieldMappingRequest request;
     request.spatialVisible =
         fileKind != QLatin1String("shp") && fileKind != QLatin1String("fclass");
-    request.commentVisible = recordType == RecordType::Waypoint;
+    request.commentVisible = recordKindOf(recordType) == RecordKind::Waypoint;
     request.required = requiredFields(fileKind, recordType);
     // A required field is present when the file has a field of that name.
     for (const QString& name : request.required)
@@ -137,7 +138,7 @@ QString requiredFieldName(RequiredField field) {
 }
 
 QStringList requiredFields(const QString& fileKind, const QString& recordType) {
-    const bool waypoint = recordType == RecordType::Waypoint;
+    const bool waypoint = recordKindOf(recordType) == RecordKind::Waypoint;
     if (fileKind == QLatin1String("shp") || fileKind == QLatin1String("fclass"))
         return waypoint ? QStringList{"ident", "comment"} : QStringList{};
     if (waypoint)

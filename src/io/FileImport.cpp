@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <optional>
 
@@ -317,8 +318,10 @@ bool Open_Shapefile(IoContext& io, const QString& path) {
             }
             if (block)
                 block->rowRecords.insert(block->rowRecords.end(), size_t(rows), i);
+            // The window repaints and the link is served, but no command
+            // of the user's runs inside the import and changes the table.
             if (i % kShapesPerEventTurn == 0)
-                QCoreApplication::processEvents();
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
         shapes.reset();
         table.host().setBusy(false);

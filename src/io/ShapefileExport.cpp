@@ -17,6 +17,7 @@
 #include "shapes/ShapeError.h"
 #include "table/FieldCatalogue.h"
 #include "table/GpsTable.h"
+#include "table/RecordKind.h"
 
 #include <QDir>
 #include <QFile>
@@ -578,8 +579,8 @@ SaveRequest getFileInfo_UserFilename(const QString& fileType) {
 QString getFileInfo_UserShapeType(IoContext& io, const QString& key, const QString& recordType) {
     const bool shapeFile = key.startsWith(QLatin1String("shp")) ||
                            key == QLatin1String("graphic") || key == QLatin1String("geodatabase");
-    const bool pathType = text::sameText(recordType, RecordType::Track) ||
-                          text::sameText(recordType, RecordType::Route);
+    const auto kind = recordKindOf(recordType);
+    const bool pathType = kind == RecordKind::Track || kind == RecordKind::Route;
     if (!shapeFile || !pathType)
         return QStringLiteral("Point");
     if (!io.chooseOutputShape)

@@ -1,5 +1,7 @@
 #include "table/FieldCatalogue.h"
 
+#include "table/RecordKind.h"
+
 #include <QHash>
 
 namespace trekora {
@@ -101,14 +103,19 @@ QString FieldDef::definition() const {
 }
 
 QStringList fieldNames(const QString& typeKey) {
-    if (typeKey == RecordType::Waypoint)
+    const std::optional<RecordKind> kind = recordKindOf(typeKey);
+    if (!kind)
+        return kUnionFields;
+    switch (*kind) {
+    case RecordKind::Waypoint:
         return kWaypointFields;
-    if (typeKey == RecordType::Track)
+    case RecordKind::Track:
         return kTrackFields;
-    if (typeKey == RecordType::Route)
+    case RecordKind::Route:
         return kRouteFields;
-    if (typeKey == RecordType::RealTime)
+    case RecordKind::RealTime:
         return kRealTimeFields;
+    }
     return kUnionFields;
 }
 

@@ -30,16 +30,16 @@ GpsTable::GpsTable(TableHost& host) : m_host(host) {}
 // --- record types ------------------------------------------------------------
 
 QString GpsTable::ReadTypeOption() const {
-    const QStringList others = {RecordType::Track, RecordType::Route, RecordType::RealTime};
-    return others.contains(m_typeOption) ? m_typeOption : RecordType::Waypoint;
+    return recordTypeKey(recordKindOf(m_typeOption).value_or(RecordKind::Waypoint));
 }
 
 void GpsTable::OptionClicked(const QString& typeKey) {
-    m_typeOption = RecordType::all().contains(typeKey) ? typeKey : RecordType::Waypoint;
+    const RecordKind kind = recordKindOf(typeKey).value_or(RecordKind::Waypoint);
+    m_typeOption = recordTypeKey(kind);
     m_host.showTypeOption(m_typeOption);
     m_recordType = m_typeOption;
     ChangeRecordType(m_typeOption);
-    if (m_typeOption == RecordType::Route)
+    if (kind == RecordKind::Route)
         Set_RouteDefault(*this);
 }
 
@@ -291,8 +291,8 @@ void GpsTable::ColorSegments(int row) {
     const int to = wholeTable ? m_grid.rows() - 1 : row;
     if (wholeTable)
         m_host.setBusy(true);
-    const bool segmentType = text::sameText(m_recordType, RecordType::Track) ||
-                             text::sameText(m_recordType, RecordType::Route);
+    const auto kind = currentRecordKind();
+    const bool segmentType = kind == RecordKind::Track || kind == RecordKind::Route;
     for (int i = from; i <= to && i < m_grid.rows(); ++i) {
         setStatus(QStringLiteral("Updating Color for Record ") + QString::number(i));
         if (i == 1)
@@ -306,7 +306,7 @@ void GpsTable::ColorSegments(int row) {
     }
     if (wholeTable)
         m_host.setBusy(false);
-    if (ReadTypeOption() == RecordType::Route)
+    if (recordKindOf(ReadTypeOption()) == RecordKind::Route)
         Set_RouteDefault(*this);
     setStatus(QString());
 }
@@ -533,7 +533,7 @@ void GpsTable::WriteBlock(int firstRow, int lastRow, int colLow, int colHigh, co
 }
 
 void GpsTable::SortByColumn(int col) {
-    if (m_recordType != RecordType::Waypoint || col < 1 || col >= m_grid.cols() ||
+    if (currentRecordKind() != RecordKind::Waypoint || col < 1 || col >= m_grid.cols() ||
         m_grid.rows() < 3)
         return;
     std::vector<int> order(size_t(m_grid.rows() - 1));

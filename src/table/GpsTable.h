@@ -2,6 +2,7 @@
 
 #include "table/DataGrid.h"
 #include "table/FieldCatalogue.h"
+#include "table/RecordKind.h"
 #include "table/TableHost.h"
 
 #include <QString>
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace trekora {
@@ -35,6 +37,8 @@ public:
     // --- state ---------------------------------------------------------------
     const QString& currentRecordType() const { return m_recordType; }
     void setCurrentRecordType(const QString& typeKey) { m_recordType = typeKey; }
+    // The current record type as a kind; none for a key of no record type.
+    std::optional<RecordKind> currentRecordKind() const { return recordKindOf(m_recordType); }
     std::int16_t recordCounter() const { return m_recordCounter; }
     void setRecordCounter(std::int16_t count) { m_recordCounter = count; }
     struct Selection {

@@ -91,6 +91,7 @@ protected:
         SimConfig config;
         config.protocols = QString::fromLatin1(family.protocols);
         config.fault = fault;
+        config.trackHeaderId = trackHeaderId;
         config.ackTimeoutMs = 250;
         config.retries = 2;
         sim = std::make_unique<SimulatedReceiver>(config, data);
@@ -116,6 +117,7 @@ protected:
     }
 
     std::unique_ptr<SimulatedReceiver> sim;
+    std::uint8_t trackHeaderId = 0; // the simulated unit's, when not 0
 };
 
 } // namespace
@@ -226,8 +228,15 @@ TEST_F(ReceiverTest, WaypointsInFeet) {
 }
 
 TEST_F(ReceiverTest, TrackDownloadKeepsSegmentsAndLengths) {
-    for (const Family& family : {kNewer, kOlder}) {
-        SCOPED_TRACE(family.name);
+    struct Case {
+        const Family& family;
+        std::uint8_t headerId;
+    };
+    // Headers of the second kind some units send are counted like any other.
+    for (const Case& c : {Case{kNewer, 0}, Case{kOlder, 0}, Case{kNewer, 222}}) {
+        const Family& family = c.family;
+        SCOPED_TRACE(std::string(family.name) + " header kind " + std::to_string(c.headerId));
+        trackHeaderId = c.headerId;
         startWith(family);
         ui.clear();
         window->mnuTDownload_Click();
@@ -279,7 +288,8 @@ TEST_F(ReceiverTest, UploadsLeaveTheUnitHoldingTheTable) {
         sim->setData(SimData{});
         window->mnuWUpload_Click();
         ASSERT_TRUE(waitIdle());
-        ASSERT_TRUE(QTest::qWaitFor([this] { return window->session().transferFinished(); }, 20000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return window->session().transferFinished(); }, 20000));
         EXPECT_EQ(window->statusPanel(2), "Transfer Complete. 4 Waypoints uploaded.");
         ASSERT_EQ(sim->data().waypoints.size(), 4);
         for (int i = 0; i < 4; ++i) {
@@ -300,7 +310,8 @@ TEST_F(ReceiverTest, UploadsLeaveTheUnitHoldingTheTable) {
         ASSERT_TRUE(waitIdle());
         sim->setData(SimData{});
         window->mnuRUpload_Click();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return window->session().transferFinished(); }, 20000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return window->session().transferFinished(); }, 20000));
         EXPECT_EQ(window->statusPanel(2),
                   "Transfer Complete.  A Route consisting of 6 points has been uploaded.");
         ASSERT_EQ(sim->data().routes.size(), 2) << ui.messages().join('|').toStdString();
@@ -312,7 +323,8 @@ TEST_F(ReceiverTest, UploadsLeaveTheUnitHoldingTheTable) {
         ASSERT_TRUE(waitIdle());
         sim->setData(SimData{});
         window->mnuTUpload_Click();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return window->session().transferFinished(); }, 20000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return window->session().transferFinished(); }, 20000));
         EXPECT_EQ(window->statusPanel(2),
                   "Transfer Complete.  A Track consisting of 6 points has been uploaded.");
         ASSERT_EQ(sim->data().trackPointCount(), 6);

@@ -640,3 +640,50 @@ TEST_F(GarminLinkSim, TypedEventsCarryTheRecordsOfThePacketStream) {
     EXPECT_NEAR(fixes[0].latitude, rec.pvts.value(0).latitude, 1e-9);
     EXPECT_EQ(fixes[0].quality, gps::PositionFix::Quality::ThreeD);
 }
+
+// Handlers may let events run (a message box, a nested request). The port
+// goes on reading meanwhile, each wait ends with its own value, and each
+// typed event still carries the record of its own packet, not the one that
+// arrived meanwhile.
+TEST_F(GarminLinkSim, HandlersThatLetEventsRunDoNotMixUpWaitsOrRecords) {
+    startSim();
+    connectLink();
+
+    int nestedYear = 0;
+    const auto nested =
+        QObject::connect(&link, &GarminLink::productReceived, [&](const ProductRecord&) {
+            if (nestedYear != 0)
+                return;
+            nestedYear = -1;
+            link.RequestDateTime();
+            nestedYear = link.DateTimeRecord().year;
+        });
+    link.RequestProductData();
+    QObject::disconnect(nested);
+    EXPECT_EQ(nestedYear, QDateTime::currentDateTimeUtc().date().year());
+    EXPECT_EQ(link.LinkProtocol(), QStringLiteral("L001"));
+    EXPECT_FALSE(link.WaypointType().isEmpty());
+
+    bool held = false;
+    bool nextRead = false;
+    QObject::connect(&link, &GarminLink::PacketReceived, [&](const QByteArray& packet) {
+        if (held || static_cast<quint8>(packet.at(1)) != link.PidWaypoint())
+            return;
+        held = true;
+        // The next waypoint is read before this one's typed event goes out.
+        const QString first = link.WaypointRecord().ident;
+        nextRead = QTest::qWaitFor([&] { return link.WaypointRecord().ident != first; }, 10000);
+    });
+    QStringList typed;
+    QObject::connect(&link, &GarminLink::waypointReceived,
+                     [&](const WaypointRecord& w, gps::WaypointKind) { typed << w.ident; });
+    link.DownloadWaypoints();
+    ASSERT_TRUE(waitFor([&] { return rec.completes == 1; }));
+    QStringList expected;
+    for (const WaypointRecord& w : SimData::demo().waypoints)
+        expected << w.ident;
+    ASSERT_TRUE(nextRead);
+    typed.sort();
+    expected.sort();
+    EXPECT_EQ(typed, expected);
+}

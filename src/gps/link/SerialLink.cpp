@@ -2,6 +2,8 @@
 
 #include "gps/protocol/PacketIds.h"
 
+#include <QPointer>
+
 namespace trekora::gps {
 
 SerialLink::SerialLink(std::unique_ptr<ByteTransport> transport, QObject* parent)
@@ -9,6 +11,9 @@ SerialLink::SerialLink(std::unique_ptr<ByteTransport> transport, QObject* parent
     m_transport->setParent(nullptr);
     m_ackTimer.setSingleShot(true);
     connect(&m_ackTimer, &QTimer::timeout, this, &SerialLink::onAckTimeout);
+    m_deliverTimer.setSingleShot(true);
+    m_deliverTimer.setInterval(0);
+    connect(&m_deliverTimer, &QTimer::timeout, this, &SerialLink::deliverIncoming);
     connect(m_transport.get(), &ByteTransport::received, this, &SerialLink::onBytes);
     connect(m_transport.get(), &ByteTransport::lost, this, [this](const QString& reason) {
         m_ackTimer.stop();
@@ -24,10 +29,13 @@ SerialLink::~SerialLink() {
 
 bool SerialLink::open() {
     m_decoder.reset();
+    m_incoming.clear();
     return m_transport->open();
 }
 
 void SerialLink::close() {
+    m_incoming.clear();
+    m_deliverTimer.stop();
     m_ackTimer.stop();
     m_inFlight = false;
     m_queue.clear();
@@ -85,11 +93,53 @@ void SerialLink::finishInFlight() {
     m_inFlight = false;
 }
 
+// The decoder only collects; what it found is handled on the next turn of
+// the event loop, outside the port's read notification. A handler may let
+// events run (a message box, a request that waits for its answer): the port
+// then goes on reading, bytes arriving meanwhile are decoded from a clean
+// state, never in the middle of the frame being handled, and everything
+// found is handled in the order it arrived.
 void SerialLink::onBytes(const QByteArray& bytes) {
     m_decoder.feed(bytes);
+    if (!m_incoming.isEmpty() && !m_deliverTimer.isActive())
+        m_deliverTimer.start();
+}
+
+void SerialLink::deliverIncoming() {
+    const QPointer<SerialLink> self(this);
+    while (self && !m_incoming.isEmpty()) {
+        const Incoming item = m_incoming.dequeue();
+        // Should this item's handler run a nested event loop, the items
+        // after it are handled (and acknowledged) from there.
+        if (!m_incoming.isEmpty() && !m_deliverTimer.isActive())
+            m_deliverTimer.start();
+        switch (item.kind) {
+        case Incoming::Kind::Packet:
+            handlePacket(item.id, item.bytes);
+            break;
+        case Incoming::Kind::Line:
+            handleLine(item.bytes);
+            break;
+        case Incoming::Kind::FrameError:
+            handleFrameError(item.error, item.id);
+            break;
+        }
+    }
 }
 
 void SerialLink::onPacket(std::uint8_t id, QByteArrayView data) {
+    m_incoming.enqueue(Incoming{Incoming::Kind::Packet, id, data.toByteArray()});
+}
+
+void SerialLink::onLine(QByteArrayView line) {
+    m_incoming.enqueue(Incoming{Incoming::Kind::Line, 0, line.toByteArray()});
+}
+
+void SerialLink::onFrameError(FrameError error, std::uint8_t id) {
+    m_incoming.enqueue(Incoming{Incoming::Kind::FrameError, id, {}, error});
+}
+
+void SerialLink::handlePacket(std::uint8_t id, const QByteArray& data) {
     if (!isOpen())
         return;
     if (id == pid::Ack) {
@@ -121,15 +171,15 @@ void SerialLink::onPacket(std::uint8_t id, QByteArrayView data) {
         return;
     }
     sendControl(pid::Ack, id);
-    emit packetReceived(Packet{id, data.toByteArray()});
+    emit packetReceived(Packet{id, data});
 }
 
-void SerialLink::onLine(QByteArrayView line) {
+void SerialLink::handleLine(const QByteArray& line) {
     if (isOpen())
-        emit lineReceived(line.toByteArray());
+        emit lineReceived(line);
 }
 
-void SerialLink::onFrameError(FrameError error, std::uint8_t id) {
+void SerialLink::handleFrameError(FrameError error, std::uint8_t id) {
     // A damaged frame is asked for again; the sender repeats it on the NAK.
     if (error == FrameError::BadChecksum && isOpen() && id != pid::Ack && id != pid::Nak)
         sendControl(pid::Nak, id);

@@ -41,7 +41,19 @@ private:
     void onLine(QByteArrayView line) override;
     void onFrameError(FrameError error, std::uint8_t id) override;
 
+    // What the decoder found, handled after it has finished its bytes.
+    struct Incoming {
+        enum class Kind { Packet, Line, FrameError } kind;
+        std::uint8_t id = 0;
+        QByteArray bytes;
+        FrameError error = FrameError::BadChecksum;
+    };
+
     void onBytes(const QByteArray& bytes);
+    void deliverIncoming();
+    void handlePacket(std::uint8_t id, const QByteArray& data);
+    void handleLine(const QByteArray& line);
+    void handleFrameError(FrameError error, std::uint8_t id);
     void sendNext();
     void transmitInFlight();
     void onAckTimeout();
@@ -50,6 +62,7 @@ private:
 
     std::unique_ptr<ByteTransport> m_transport;
     FrameDecoder m_decoder;
+    QQueue<Incoming> m_incoming;
     QQueue<Packet> m_queue;
     Packet m_current;
     bool m_inFlight = false;
@@ -58,6 +71,7 @@ private:
     int m_ackTimeoutMs = kDefaultAckTimeoutMs;
     int m_retries = kDefaultRetries;
     QTimer m_ackTimer;
+    QTimer m_deliverTimer;
 };
 
 } // namespace trekora::gps

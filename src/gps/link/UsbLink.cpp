@@ -1,5 +1,6 @@
 #include "gps/link/UsbLink.h"
 
+#include <QPointer>
 #include <QtEndian>
 #include <libusb.h>
 
@@ -17,6 +18,9 @@ constexpr int kEventPollMs = 5;
 UsbLink::UsbLink(QObject* parent) : PacketLink(parent) {
     m_eventTimer.setInterval(kEventPollMs);
     connect(&m_eventTimer, &QTimer::timeout, this, &UsbLink::handleEvents);
+    m_deliverTimer.setSingleShot(true);
+    m_deliverTimer.setInterval(0);
+    connect(&m_deliverTimer, &QTimer::timeout, this, &UsbLink::deliverReceived);
 }
 
 UsbLink::~UsbLink() {
@@ -53,6 +57,8 @@ bool UsbLink::open() {
 
 void UsbLink::close() {
     m_eventTimer.stop();
+    m_deliverTimer.stop();
+    m_received.clear();
     releaseTransfers();
     if (m_handle) {
         libusb_release_interface(m_handle, 0);
@@ -236,10 +242,27 @@ void UsbLink::onBulkDone(libusb_transfer* transfer) {
         submitBulkRead();
 }
 
+// Packets are handed on outside libusb's callbacks, on the next turn of the
+// event loop: a handler may let events run (libusb events are handled again
+// from there, which they cannot be inside a callback) or close the link.
 void UsbLink::dispatch(const QList<UsbPacket>& packets) {
     for (const UsbPacket& p : packets) {
         if (p.type == UsbPacket::kApplicationLayer)
-            emit packetReceived(p.packet);
+            m_received.enqueue(p.packet);
+    }
+    if (!m_received.isEmpty() && !m_deliverTimer.isActive())
+        m_deliverTimer.start();
+}
+
+void UsbLink::deliverReceived() {
+    const QPointer<UsbLink> self(this);
+    while (self && isOpen() && !m_received.isEmpty()) {
+        const Packet packet = m_received.dequeue();
+        // Should a handler run a nested event loop, the packets after this
+        // one are handed on from there.
+        if (!m_received.isEmpty() && !m_deliverTimer.isActive())
+            m_deliverTimer.start();
+        emit packetReceived(packet);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "gps/link/PacketLink.h"
 #include "gps/link/UsbPacketCodec.h"
 
+#include <QQueue>
 #include <QTimer>
 
 struct libusb_context;
@@ -45,6 +46,7 @@ private:
     void onInterruptDone(libusb_transfer* transfer);
     void onBulkDone(libusb_transfer* transfer);
     void dispatch(const QList<UsbPacket>& packets);
+    void deliverReceived();
     void fail(const QString& reason);
     void releaseTransfers();
 
@@ -67,6 +69,8 @@ private:
     UsbPacketDecoder m_interruptDecoder;
     UsbPacketDecoder m_bulkDecoder;
     QTimer m_eventTimer;
+    QQueue<Packet> m_received; // read, not yet handed on
+    QTimer m_deliverTimer;
     QString m_error;
 };
 
