@@ -31,8 +31,8 @@ bool ArcViewBridge::Arcview_Exists(bool showMessage) {
     return false;
 }
 
-bool ArcViewBridge::execute(const QString& command) {
-    return m_channel.execute(command);
+bool ArcViewBridge::execute(const QString& command, Delivery delivery) {
+    return m_channel.execute(command, delivery);
 }
 
 void ArcViewBridge::Arcview_SendData(const QString& fileType) {

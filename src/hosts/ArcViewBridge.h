@@ -17,7 +17,7 @@ public:
                   QString exchangeFolder);
 
     bool Arcview_Exists(bool showMessage);
-    bool execute(const QString& command);
+    bool execute(const QString& command, Delivery delivery = Delivery::Confirmed);
     void Arcview_SendData(const QString& fileType);
     void Arcview_GetData(const QString& kind);
 

@@ -13,7 +13,8 @@ bool DesktopBridges::arcviewPresent() {
 }
 
 void DesktopBridges::arcviewExecute(const QString& command) {
-    m_arcView.execute(command);
+    // The live stream and the logging layer's news: posted, never waited for.
+    m_arcView.execute(command, Delivery::Posted);
 }
 
 bool DesktopBridges::landviewPresent() {

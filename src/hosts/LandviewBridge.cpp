@@ -53,8 +53,8 @@ bool LandviewBridge::LV_Connect() {
     return m_channel.present(Partner::Landview);
 }
 
-bool LandviewBridge::poke(const QString& text) {
-    return m_channel.poke(QString::fromLatin1(bus::kLandviewItem), text);
+bool LandviewBridge::poke(const QString& text, Delivery delivery) {
+    return m_channel.poke(QString::fromLatin1(bus::kLandviewItem), text, delivery);
 }
 
 bool LandviewBridge::request(const QString& code, const QString& suffix, bool letEventsRun) {
@@ -166,12 +166,12 @@ void LandviewBridge::saveLayer() {
 }
 
 void LandviewBridge::sendPosition(const QString& pointText) {
-    poke(QStringLiteral("TCL") + n() + QLatin1Char(',') + pointText);
+    poke(QStringLiteral("TCL") + n() + QLatin1Char(',') + pointText, Delivery::Posted);
     m_host.letEventsRun();
 }
 
 void LandviewBridge::sendStop() {
-    poke(QStringLiteral("RTC"));
+    poke(QStringLiteral("RTC"), Delivery::Posted);
     m_host.letEventsRun();
 }
 

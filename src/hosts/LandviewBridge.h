@@ -27,7 +27,7 @@ public:
     // One more message number; false when Landview is not there to take it.
     bool LV_Connect();
     // Pokes `text` as it stands. False when Landview did not take it.
-    bool poke(const QString& text);
+    bool poke(const QString& text, Delivery delivery = Delivery::Confirmed);
     // LV_Connect, then code + n + suffix; lets events run afterwards unless
     // told not to. False when Landview could not be reached.
     bool request(const QString& code, const QString& suffix = {}, bool letEventsRun = true);

@@ -82,6 +82,19 @@ TEST_F(BridgeLogicTest, DispatcherRunsEachCommandAndAnswersFailures) {
     EXPECT_TRUE(host.minimized);
 }
 
+// A hung partner must not hold up tracking; requests wait for their answer.
+TEST_F(BridgeLogicTest, LiveStreamIsPostedRequestsAreConfirmed) {
+    bridges->landviewSendPosition("-93.5,45.5,1,2,3");
+    bridges->arcviewExecute("av.run(\"GPS.ReceiveGarminSentence\",{-93.5,45.5,1,2,3})");
+    bridges->landviewStop();
+    EXPECT_EQ(channel.posted, 3);
+    bridges->landview().loadUserList();
+    command("RGS");
+    EXPECT_EQ(channel.posted, 3);
+    EXPECT_EQ(channel.landviewTexts(),
+              QStringList({"TCL0,-93.5,45.5,1,2,3", "RTC", "SUL1", "TCL2,,,80,,0,false"}));
+}
+
 TEST_F(BridgeLogicTest, NoResponseWhenLandviewIsGone) {
     channel.presentPartners[hosts::Partner::Landview] = false;
     host.transferResult = false;

@@ -149,8 +149,18 @@ TEST_F(BusConversationTest, LandviewLoadsLayerSaveAndMeasureTool) {
     TREKORA_REQUIRE_TOOL(ogrinfo, "ogrinfo");
     startSim({"--landview"});
     start();
-    window->menus().mnuLVUserListL->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return table().recordCount() == 3; }, 15000));
+    // Each load empties the table, asks Landview, and loads what Landview wrote.
+    const std::pair<QAction*, int> loads[] = {{window->menus().mnuLVCurrentL, 1},
+                                              {window->menus().mnuLVMeasureL, 4},
+                                              {window->menus().mnuLVUserListL, 3}};
+    for (const auto& [menu, rows] : loads) {
+        menu->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return table().recordCount() == rows; }, 15000))
+            << menu->text().toStdString();
+    }
+    ASSERT_TRUE(waitForLine("landview: SUL3"));
+    EXPECT_EQ(conversation("landview: SCL1", "landview: SUL3"),
+              QStringList({"landview: SCL1", "landview: SMS2", "landview: SUL3"}));
     EXPECT_EQ(table().grid().text(2, table().FindColumn("ident")), "LV2");
 
     // Landview lists one layer; the user appends to it.
@@ -159,22 +169,28 @@ TEST_F(BusConversationTest, LandviewLoadsLayerSaveAndMeasureTool) {
     ui.answerMessage(Answer::Yes);
     window->menus().mnuLVLayerS->trigger();
     const QString layer = exchange() + "/landview-layer.shp";
-    ASSERT_TRUE(waitForLine("landview: UAF2")) << lines.join('\n').toStdString();
+    ASSERT_TRUE(waitForLine("landview: UAF4")) << lines.join('\n').toStdString();
     EXPECT_EQ(
-        conversation("landview: LLS2", "landview: UAF2"),
-        QStringList({"landview: LLS2", "landview: APL2," + layer + ",0,Shape file appended to",
-                     "landview: UAF2"}));
+        conversation("landview: LLS4", "landview: UAF4"),
+        QStringList({"landview: LLS4", "landview: APL4," + layer + ",0,Shape file appended to",
+                     "landview: UAF4"}));
     EXPECT_TRUE(ogrSummary(layer).contains("Feature Count: 5"));
 
     // Landview's measure tool takes the three points as one closed ring in UTM 15.
     window->menus().mnuLVPolygonS->trigger();
     const QString measure = exchange() + "/TmpShapeFile1.dbf";
-    ASSERT_TRUE(waitForLine("landview: SMT4," + measure)) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines.contains("landview: MEA3,Polygon"));
+    ASSERT_TRUE(waitForLine("landview: SMT6," + measure)) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("landview: MEA5,Polygon"));
     const QString summary = ogrSummary(exchange() + "/TmpShapeFile1.shp");
     EXPECT_TRUE(summary.contains("Geometry: Polygon")) << summary.toStdString();
     EXPECT_TRUE(summary.contains("Feature Count: 1")) << summary.toStdString();
     EXPECT_TRUE(summary.contains("Extent: (479208.45")) << summary.toStdString();
+
+    // Loading a layer Landview lists.
+    window->menus().mnuLVLayerL->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table().recordCount() == 5; }, 15000))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(waitForLine("landview: LLL7"));
 }
 
 TEST_F(BusConversationTest, RealTimePositionsThenStop) {

@@ -19,14 +19,16 @@ namespace trekora::test {
 class RecordingChannel : public hosts::PartnerChannel {
 public:
     bool present(hosts::Partner partner) override { return presentPartners[partner]; }
-    bool execute(const QString& command) override {
+    bool execute(const QString& command, hosts::Delivery delivery) override {
         sent << QStringLiteral("arcview: ") + command;
+        posted += delivery == hosts::Delivery::Posted;
         if (onExecute)
             onExecute(command);
         return presentPartners[hosts::Partner::ArcView];
     }
-    bool poke(const QString& item, const QString& text) override {
+    bool poke(const QString& item, const QString& text, hosts::Delivery delivery) override {
         sent << QStringLiteral("landview[%1]: %2").arg(item, text);
+        posted += delivery == hosts::Delivery::Posted;
         return presentPartners[hosts::Partner::Landview];
     }
     bool addLayer(const QString& path, qint16 flags) override {
@@ -47,6 +49,7 @@ public:
                                                    {hosts::Partner::Landview, true},
                                                    {hosts::Partner::ArcExplorer, true}};
     QStringList sent;
+    int posted = 0; // how many of them were sent without waiting
     std::function<void(const QString&)> onExecute;
 };
 
