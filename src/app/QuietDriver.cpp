@@ -1,5 +1,6 @@
 #include "app/QuietDriver.h"
 
+#include "app/DesktopHosts.h"
 #include "app/EventWait.h"
 #include "app/frmMain.h"
 #include "core/Settings.h"
@@ -106,6 +107,8 @@ bool QuietDriver::runTask(const QString& commandLine) {
         report(QStringLiteral("Real-time logging is not available in this version"));
         break;
     }
+    // A listening Landview hears how the task went.
+    m_window.desktopHosts().respond(m_result);
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "app/AppVersion.h"
 #include "app/CommandAvailability.h"
 #include "app/ControlStates.h"
+#include "app/DesktopHosts.h"
 #include "app/GpsTableView.h"
 #include "app/StartupSettings.h"
 #include "app/StatusPanels.h"
@@ -102,6 +103,7 @@ frmMain::frmMain(StartOptions options, QWidget* parent)
     createReceiver();
     buildMenus();
     buildControls();
+    m_desktop = std::make_unique<DesktopHosts>(*this);
 
     m_syncTimer.setSingleShot(true);
     m_syncTimer.setInterval(30);
@@ -259,7 +261,9 @@ void frmMain::Form_Load() {
     m_minimize = lowered.startsWith(QLatin1String("minimize"));
 
     applyStartupSettings();
-    m_tempShapefile = QDir(AppPaths::privateTempDir()).filePath(QStringLiteral("trekora.shp"));
+    // The exchange shapefile ArcView writes for the program.
+    m_tempShapefile = m_desktop->exchangeShapefile();
+    m_desktop->startService();
 
     m_session->setTransferBusy(false);
     Set_Controls(ControlState::NotConnected);
@@ -377,6 +381,8 @@ void frmMain::Form_Unload() {
     m_unloaded = true;
     m_session->link().ClosePort();
     Settings::set("drive", "drive", m_dialogFolder);
+    m_desktop->sayEnd();
+    m_desktop->stopService();
     Timer1.stop();
     m_syncTimer.stop();
     closeToolWindows();
@@ -453,7 +459,7 @@ QStringList frmMain::enabledControls() const {
 // --- GIS programs and ports -----------------------------------------------------
 
 void frmMain::RefreshApplications() {
-    m_hosts = m_hostProbe ? m_hostProbe() : HostPresence{};
+    m_hosts = m_hostProbe ? m_hostProbe() : m_desktop->presence();
     for (QMenu* menu : {m_menus.mnuAVLoad, m_menus.mnuAVSave})
         menu->menuAction()->setVisible(m_hosts.arcView);
     for (QMenu* menu : {m_menus.mnuLVLoad, m_menus.mnuLVSave})

@@ -44,6 +44,7 @@ class UploadSequencer;
 class QuietDriver;
 class frmCalculateCEP;
 class frmHotlinking;
+class DesktopHosts;
 
 // How the program was started.
 struct StartOptions {
@@ -131,6 +132,9 @@ public:
     TransferDispatcher& dispatcher() { return *m_dispatcher; }
     UploadSequencer& uploader() { return *m_uploader; }
     QuietDriver& quietDriver() { return *m_quietDriver; }
+    // ArcView, Landview and ArcExplorer on the desktop message channel.
+    DesktopHosts& desktopHosts() { return *m_desktop; }
+    bool interactive() const { return m_options.interactive; }
     TransferState& transferState() { return m_transferState; }
     void setSerialSettings(const QString& settings) { m_serialSettings = settings; }
     // Ticks one Set Port / Set Baud Rate entry (Set Baud Rate only for serial ports).
@@ -296,6 +300,8 @@ private:
     std::function<void(const QString&)> m_mirror;
     int m_busyDepth = 0;
     bool m_unloaded = false;
+    // Last: it reaches into the window while it is taken down.
+    std::unique_ptr<DesktopHosts> m_desktop;
 };
 
 } // namespace trekora
