@@ -222,9 +222,17 @@ TEST_F(NmeaReplay, RecordedLogsGiveTheSamePositionsAsTheirSentences) {
                              problems.append(message);
                              code = GarminLink::kAnswerCancel;
                          });
+        // Nothing on the other side answers packets: the product request
+        // is not sent, so no unanswered packet is reported.
+        GarminLink::Timing timing;
+        timing.ackTimeoutMs = 50;
+        timing.retries = 1;
+        replayLink.setTiming(timing);
         ASSERT_TRUE(replayLink.OpenPort());
+        replayLink.RequestProductData();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !problems.isEmpty(); }, 30000));
         EXPECT_EQ(fixes, expected);
+        ASSERT_EQ(problems.size(), 1) << problems.join('\n').toStdString();
         EXPECT_TRUE(problems.first().contains(QStringLiteral("has ended")))
             << problems.first().toStdString();
         EXPECT_FALSE(replayLink.isOpen()) << "cancelled: the port is closed";

@@ -93,11 +93,12 @@ QString DeviceAddress::text() const {
         return QStringLiteral("gpsd://%1:%2").arg(h).arg(port);
     }
     case Kind::Replay: {
-        QUrl url = QUrl::fromLocalFile(path);
-        url.setScheme(kReplayScheme);
+        // replay:///path, as a file URL would name it.
+        QString url = kReplayScheme + QStringLiteral("://") +
+                      QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
         if (speed != 1.0)
-            url.setQuery(QStringLiteral("speed=") + speedText(speed));
-        return url.toString();
+            url += QStringLiteral("?speed=") + speedText(speed);
+        return url;
     }
     case Kind::SerialDevice:
         break;

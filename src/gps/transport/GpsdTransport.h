@@ -41,6 +41,7 @@ public:
     bool setBaudRate(qint32 rate) override;
     qint32 baudRate() const override { return m_baudRate; }
     QString errorText() const override { return m_error; }
+    bool takesCommands() const override { return false; }
 
 private:
     bool reachable(QString* why) const;
