@@ -35,16 +35,29 @@ quint16 freePort() {
     return port;
 }
 
-QList<PositionFix> directFixes(const QString& path) {
+// The log's sentences, without comments and line ends.
+QStringList sentencesOf(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    QStringList sentences;
+    while (!file.atEnd()) {
+        const QString line = QString::fromLatin1(file.readLine().trimmed());
+        if (line.startsWith(QLatin1Char('$')))
+            sentences.append(line);
+    }
+    return sentences;
+}
+
+// The positions the sentences give when handed to the position source
+// directly, without a link in between.
+QList<PositionFix> directFixes(const QStringList& sentences) {
     NmeaPositionSource source;
     QList<PositionFix> fixes;
     QObject::connect(&source, &PositionSource::positionReceived,
                      [&](const PositionFix& f) { fixes.append(f); });
-    while (!file.atEnd())
-        source.onSentence(QString::fromLatin1(file.readLine().trimmed()));
+    for (const QString& s : sentences)
+        source.onSentence(s);
     return fixes;
 }
 
@@ -105,8 +118,8 @@ TEST_F(GpsdSource, GpsfakePlaysALogAndTheLinkSeesItsPositions) {
     TREKORA_REQUIRE_TOOL(gpsfake, "gpsfake");
     TREKORA_REQUIRE_TOOL(gpsd, "gpsd");
     const QString log = test::testData(QStringLiteral("nmea/foretrex-201.log"));
-    const QList<PositionFix> expected = directFixes(log);
-    ASSERT_GE(expected.size(), 5);
+    const QStringList sentences = sentencesOf(log);
+    ASSERT_GE(directFixes(sentences).size(), 5);
 
     const quint16 port = freePort();
     ASSERT_NE(port, 0);
@@ -129,7 +142,13 @@ TEST_F(GpsdSource, GpsfakePlaysALogAndTheLinkSeesItsPositions) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return link.OpenPort(); }, 30000))
         << fake.readAll().toStdString();
     problems.clear();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fixes.contains(expected.last()); }, 60000))
+    // Until the log's last sentences have come.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !lines.isEmpty() && lines.size() <= sentences.size() &&
+                   sentences.mid(sentences.size() - lines.size()) == lines;
+        },
+        60000))
         << lines.join('\n').toStdString();
     // gpsfake takes its daemon along when it is stopped.
     fake.terminate();
@@ -143,15 +162,14 @@ TEST_F(GpsdSource, GpsfakePlaysALogAndTheLinkSeesItsPositions) {
 
     // gpsd starts reading when the link asks for sentences, so the first
     // of the log may pass before it: what arrives is the log from some
-    // point to its end, every position as the sentences give it.
-    // A fix gets its date from an RMC sentence; one taken before the first
-    // RMC arrived has none and is left out of the comparison.
-    while (!fixes.isEmpty() && !fixes.first().time.isValid())
-        fixes.removeFirst();
-    ASSERT_GE(fixes.size(), expected.size() / 2) << lines.join('\n').toStdString();
-    const auto start = expected.indexOf(fixes.first());
-    ASSERT_GE(start, 0);
-    EXPECT_EQ(fixes, expected.mid(start));
-    for (const QString& line : lines)
-        EXPECT_TRUE(line.startsWith(QLatin1Char('$'))) << line.toStdString();
+    // point to its end, each sentence as it stands, and it gives the
+    // positions the same sentences give on the direct path.
+    ASSERT_GE(lines.size(), sentences.size() / 2) << lines.join('\n').toStdString();
+    qsizetype start = 0;
+    while (start < sentences.size() && sentences.mid(start) != lines)
+        ++start;
+    ASSERT_LT(start, sentences.size()) << lines.join('\n').toStdString();
+    const QList<PositionFix> expected = directFixes(sentences.mid(start));
+    ASSERT_GE(expected.size(), 3);
+    EXPECT_EQ(fixes, expected);
 }
