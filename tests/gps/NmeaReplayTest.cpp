@@ -118,7 +118,7 @@ TEST(NmeaReplayPacer, StampsSetThePaceAndUnstampedLinesTheLineSpeed) {
         NmeaReplayPacer pacer(c.speed);
         QList<qint64> delays;
         for (const QByteArray& line : c.lines)
-            delays.append(pacer.delayBefore(line));
+            delays.append(std::llround(pacer.delayBefore(line)));
         EXPECT_EQ(delays, c.delays) << c.name;
     }
 }
@@ -240,32 +240,62 @@ TEST_F(NmeaReplay, RecordedLogsGiveTheSamePositionsAsTheirSentences) {
 }
 
 TEST_F(NmeaReplay, PlaysAtTheLogsOwnPaceOrFaster) {
-    // The log's RMC stamps span 20 seconds; ten times as fast is 2 seconds.
-    const QString path = test::testData(QStringLiteral("nmea/foretrex-201.log"));
-    usePort(DeviceAddress::replay(path, 10).text());
-    QElapsedTimer clock;
-    qint64 firstMs = -1, lastMs = -1;
-    QObject::connect(&link, &GarminLink::sentenceReceived, [&](const QString& s) {
-        if (!s.startsWith(QLatin1String("$GPRMC")))
-            return;
-        lastMs = clock.elapsed();
-        if (firstMs < 0)
-            firstMs = lastMs;
-    });
-    clock.start();
-    ASSERT_TRUE(link.OpenPort());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !problems.isEmpty(); }, 30000));
-    double first = 0, last = 0;
-    for (const QByteArray& line : fileLines(path)) {
-        if (const auto t = NmeaReplayPacer::timeOfDay(line); t && line.startsWith("$GPRMC")) {
-            last = *t;
-            if (first == 0)
-                first = *t;
+    // A 10 Hz receiver's log of 500 seconds: at speed 1000 each stamp is a
+    // tenth of a millisecond on, which must add up rather than round away.
+    const QString fast = scratchPath(QStringLiteral("ten-hertz.log"));
+    QFile file(fast);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 5000; ++i)
+        file.write(QStringLiteral("$GPRMC,12%1%2.%3,A\r\n")
+                       .arg(i / 600, 2, 10, QLatin1Char('0'))
+                       .arg(i / 10 % 60, 2, 10, QLatin1Char('0'))
+                       .arg(i % 10)
+                       .toLatin1());
+    file.close();
+    struct Case {
+        QString path;
+        double speed;
+    };
+    const Case cases[] = {
+        {test::testData(QStringLiteral("nmea/foretrex-201.log")), 10}, // 20 s of stamps
+        {fast, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        GarminLink replayLink;
+        Settings::set(QStringLiteral("port"), QStringLiteral("device1"),
+                      DeviceAddress::replay(c.path, c.speed).text());
+        replayLink.setPort(1);
+        QElapsedTimer clock;
+        qint64 firstMs = -1, lastMs = -1;
+        bool ended = false;
+        QObject::connect(&replayLink, &GarminLink::LineReceived, [&](const QString& s) {
+            if (!s.startsWith(QLatin1String("$GPRMC")))
+                return;
+            lastMs = clock.elapsed();
+            if (firstMs < 0)
+                firstMs = lastMs;
+        });
+        QObject::connect(&replayLink, &GarminLink::LinkProblem,
+                         [&](qint16& code, const QString&, const QByteArray&) {
+                             ended = true;
+                             code = GarminLink::kAnswerCancel;
+                         });
+        clock.start();
+        ASSERT_TRUE(replayLink.OpenPort());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 30000));
+        double first = -1, last = 0;
+        for (const QByteArray& line : fileLines(c.path)) {
+            if (const auto t = NmeaReplayPacer::timeOfDay(line); t && line.startsWith("$GPRMC")) {
+                last = *t;
+                if (first < 0)
+                    first = *t;
+            }
         }
+        ASSERT_GT(last - first, 10);
+        // Timers are never early: the replay cannot have run faster than asked.
+        EXPECT_GE(lastMs - firstMs, (last - first) * 1000 / c.speed * 0.9);
     }
-    ASSERT_GT(last - first, 10);
-    // Timers are never early: the replay cannot have run faster than asked.
-    EXPECT_GE(lastMs - firstMs, (last - first) * 1000 / 10 * 0.9);
 }
 
 TEST_F(NmeaReplay, AMissingLogIsNamedInTheProblemReport) {

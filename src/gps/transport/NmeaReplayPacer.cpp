@@ -72,7 +72,7 @@ std::optional<double> NmeaReplayPacer::timeOfDay(QByteArrayView line) {
     return h * 3600.0 + m * 60.0 + s + fraction;
 }
 
-qint64 NmeaReplayPacer::delayBefore(QByteArrayView line) {
+double NmeaReplayPacer::delayBefore(QByteArrayView line) {
     double waitMs = 0;
     if (const auto stamp = timeOfDay(line)) {
         if (m_lastStamp) {
@@ -96,7 +96,7 @@ qint64 NmeaReplayPacer::delayBefore(QByteArrayView line) {
     // ahead of the stamps by more than a gap, so it stays bounded.
     if (m_cursorMs > m_stampAtMs + kMaxGapMs)
         m_stampAtMs = m_cursorMs - kMaxGapMs;
-    return std::llround(waitMs / m_speed);
+    return waitMs / m_speed;
 }
 
 } // namespace trekora::gps

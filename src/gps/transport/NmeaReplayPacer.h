@@ -26,8 +26,10 @@ public:
     explicit NmeaReplayPacer(double speed = 1.0);
 
     // Milliseconds to wait before handing on `line` (with or without its
-    // line end), given every line before it; at the replay speed.
-    qint64 delayBefore(QByteArrayView line);
+    // line end), given every line before it; at the replay speed. Not
+    // rounded: a fast replay of a 10 Hz log waits fractions of a
+    // millisecond, which add up.
+    double delayBefore(QByteArrayView line);
     void reset();
 
     // Seconds since midnight of an RMC or GGA sentence of any talker, when

@@ -1,6 +1,7 @@
 #include "gps/transport/NmeaReplayTransport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace trekora::gps {
@@ -36,8 +37,12 @@ bool NmeaReplayTransport::open() {
     }
     m_pacer.reset();
     m_ended = false;
+    m_clock.start();
+    m_dueMs = 0;
     readAhead();
-    m_timer.start(m_next.isEmpty() ? 0 : m_pacer.delayBefore(m_next));
+    if (!m_next.isEmpty())
+        m_dueMs = m_pacer.delayBefore(m_next);
+    schedule();
     return true;
 }
 
@@ -57,25 +62,35 @@ void NmeaReplayTransport::readAhead() {
     m_next = m_file.atEnd() ? QByteArray() : m_file.readLine(kMaxChunk);
 }
 
+// Due times add up on one clock, so timer lateness and fractions of a
+// millisecond do not accumulate: the replay keeps the log's pace on average.
+void NmeaReplayTransport::schedule() {
+    const double wait = m_dueMs - static_cast<double>(m_clock.nsecsElapsed()) / 1e6;
+    const double bounded =
+        std::clamp(wait, 0.0, static_cast<double>(std::numeric_limits<int>::max()));
+    m_timer.start(static_cast<int>(std::ceil(bounded)));
+}
+
 void NmeaReplayTransport::onDue() {
     if (m_ended) {
         finish();
         return;
     }
-    // Lines due at the same moment go out together, a bounded number per
-    // turn so that the program keeps answering during a fast replay.
+    // Lines that are due go out together, a bounded number per turn so that
+    // the program keeps answering during a fast replay.
+    const double now = static_cast<double>(m_clock.nsecsElapsed()) / 1e6;
     QByteArray out;
-    qint64 wait = 0;
-    for (int n = 0; n < kMaxBurstLines && !m_next.isEmpty() && wait == 0; ++n) {
+    for (int n = 0; n < kMaxBurstLines && !m_next.isEmpty() && m_dueMs <= now; ++n) {
         out += m_next;
         readAhead();
-        wait = m_next.isEmpty() ? -1 : m_pacer.delayBefore(m_next);
+        if (!m_next.isEmpty())
+            m_dueMs += m_pacer.delayBefore(m_next);
     }
     if (m_next.isEmpty()) {
         m_ended = true;
-        wait = static_cast<qint64>(kEndQuietMs / m_address.speed);
+        m_dueMs = now + kEndQuietMs / m_address.speed;
     }
-    m_timer.start(static_cast<int>(std::min<qint64>(wait, std::numeric_limits<int>::max())));
+    schedule();
     if (!out.isEmpty())
         emit received(out); // the receiver may close this transport
 }

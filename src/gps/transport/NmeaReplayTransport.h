@@ -4,6 +4,7 @@
 #include "gps/transport/DeviceAddress.h"
 #include "gps/transport/NmeaReplayPacer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 
@@ -40,6 +41,7 @@ public:
 private:
     void readAhead();
     void onDue();
+    void schedule();
     void finish();
 
     DeviceAddress m_address;
@@ -47,7 +49,9 @@ private:
     QFile m_file;
     NmeaReplayPacer m_pacer;
     QTimer m_timer;
-    QByteArray m_next; // the line due when the timer fires; empty at the end
+    QElapsedTimer m_clock; // since the replay started
+    double m_dueMs = 0;    // when m_next is due, on m_clock
+    QByteArray m_next;     // the line due when the timer fires; empty at the end
     bool m_ended = false;
     QString m_error;
 };

@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QByteArrayView line = text.sliced(start, end - start);
         if (const auto t = NmeaReplayPacer::timeOfDay(line); t && (*t < 0 || *t >= 86400))
             __builtin_trap();
-        const qint64 wait = pacer.delayBefore(line);
-        if (wait < 0 || wait > longest / speed + 1)
+        const double wait = pacer.delayBefore(line);
+        if (!(wait >= 0) || wait > longest / speed + 1)
             __builtin_trap();
         start = end + 1;
     }
