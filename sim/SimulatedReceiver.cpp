@@ -5,13 +5,16 @@
 #include "gps/protocol/ByteIO.h"
 #include "gps/protocol/DataTypes.h"
 #include "gps/protocol/PacketIds.h"
+#include "sim/NmeaSentences.h"
 #include "sim/Pty.h"
 #include "sim/ThrottledLine.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace trekora::sim {
 
@@ -24,7 +27,6 @@ const gps::pid::LinkIds& ids = gps::pid::L001;
 
 constexpr qint32 kSupportedRates[] = {4800, 9600, 19200, 38400, 57600, 115200};
 constexpr int kScreenChunk = 128;
-constexpr double kMetresPerDegree = 111320.0;
 constexpr std::int16_t kLeapSeconds = 18;
 constexpr float kGeoidSeparation = -32.0f; // ellipsoid below mean sea level here
 
@@ -40,23 +42,6 @@ QByteArray u32Data(quint32 v) {
     return d;
 }
 
-QString nmeaSentence(const QString& body) {
-    quint8 sum = 0;
-    for (QChar c : body)
-        sum ^= static_cast<quint8>(c.toLatin1());
-    return QStringLiteral("$%1*%2\r\n")
-        .arg(body, QString::number(sum, 16).rightJustified(2, QLatin1Char('0')).toUpper());
-}
-
-QString nmeaAngle(double value, int degreeDigits) {
-    const double a = std::abs(value);
-    const int degrees = static_cast<int>(a);
-    const double minutes = (a - degrees) * 60.0;
-    return QStringLiteral("%1%2")
-        .arg(degrees, degreeDigits, 10, QLatin1Char('0'))
-        .arg(minutes, 7, 'f', 4, QLatin1Char('0'));
-}
-
 } // namespace
 
 std::optional<Fault> faultFromName(const QString& name) {
@@ -70,6 +55,7 @@ std::optional<Fault> faultFromName(const QString& name) {
         {QStringLiteral("wrong-count"), Fault::WrongCount},
         {QStringLiteral("stop-mid-transfer"), Fault::StopMidTransfer},
         {QStringLiteral("vanish"), Fault::Vanish},
+        {QStringLiteral("fix-loss"), Fault::FixLoss},
     };
     for (const auto& [text, fault] : names)
         if (text == name.trimmed().toLower())
@@ -85,15 +71,18 @@ QStringList faultNames() {
             QStringLiteral("mute"),
             QStringLiteral("wrong-count"),
             QStringLiteral("stop-mid-transfer"),
-            QStringLiteral("vanish")};
+            QStringLiteral("vanish"),
+            QStringLiteral("fix-loss")};
 }
 
 SimulatedReceiver::SimulatedReceiver(const SimConfig& config, const SimData& data, QObject* parent)
     : QObject(parent), m_config(config), m_data(data),
-      m_caps(gps::Capabilities::fromText(config.protocols)), m_decoder(*this) {
+      m_caps(gps::Capabilities::fromText(config.protocols)), m_decoder(*this),
+      m_walk(PositionWalk::fromData(data)) {
     m_ackTimer.setSingleShot(true);
     connect(&m_ackTimer, &QTimer::timeout, this, &SimulatedReceiver::onAckTimeout);
-    m_streamTimer.setInterval(1000);
+    m_streamTimer.setInterval(1000 / std::clamp(m_config.rateHz, 1, SimConfig::kMaxRateHz));
+    m_streamTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_streamTimer, &QTimer::timeout, this, [this] {
         if (m_config.nmea)
             sendNmea();
@@ -140,21 +129,11 @@ bool SimulatedReceiver::start(QString* error) {
             return false;
         }
     }
-    m_path.clear();
-    for (const SimTrack& t : m_data.tracks)
-        m_path.append(t.points);
-    if (m_path.isEmpty()) {
-        for (const WaypointRecord& w : m_data.waypoints) {
-            TrackRecord t;
-            t.latitude = w.latitude;
-            t.longitude = w.longitude;
-            t.altitude = w.altitude;
-            m_path.append(t);
-        }
-    }
-    if (m_path.isEmpty())
-        m_path.append(TrackRecord{});
-    m_pathIndex = 0;
+    m_walk = PositionWalk::fromData(m_data);
+    if (m_config.fault == Fault::FixLoss)
+        m_walk.setFixLoss(m_config.fixGoodMs, m_config.fixLostMs);
+    m_epoch = 0;
+    m_lastFixed = m_walk.sample(QDateTime::currentDateTimeUtc());
     if (m_config.nmea)
         m_streamTimer.start();
     return true;
@@ -378,7 +357,7 @@ void SimulatedReceiver::handleCommand(quint16 command) {
         queueTransfer(trackPackets(), command);
         break;
     case cmd::TransferPosn: {
-        const TrackRecord& here = m_path[m_pathIndex % m_path.size()];
+        const WalkSample here = m_walk.sample(QDateTime::currentDateTimeUtc());
         if (auto d = gps::encodePosition(700, PositionRecord{here.latitude, here.longitude}))
             queue(ids.positionData, *d);
         break;
@@ -652,60 +631,59 @@ void SimulatedReceiver::queueScreen() {
 
 // ------------------------------------------------------------- positions
 
+// Each tick reports where the walk is, then walks on for one tick.
+WalkSample SimulatedReceiver::nextSample() {
+    const WalkSample s = m_walk.sample(QDateTime::currentDateTimeUtc());
+    m_walk.advance(m_streamTimer.interval() / 1000.0);
+    ++m_epoch;
+    if (s.fix)
+        m_lastFixed = s;
+    return s;
+}
+
 void SimulatedReceiver::sendPvt() {
-    const TrackRecord& here = m_path[m_pathIndex % m_path.size()];
-    const TrackRecord& next = m_path[(m_pathIndex + 1) % m_path.size()];
-    ++m_pathIndex;
-    const qint64 unixNow = QDateTime::currentSecsSinceEpoch();
-    const qint64 gpsSeconds = unixNow - gps::kGarminEpochOffset + kLeapSeconds;
-    const qint64 days = gpsSeconds / 86400;
+    const WalkSample s = nextSample();
+    // Without a fix a unit repeats the last position it stood behind and
+    // says the fix is invalid.
+    const WalkSample& at = s.fix ? s : m_lastFixed;
+    const qint64 unixMs = s.time.toMSecsSinceEpoch();
+    const double gpsSeconds =
+        static_cast<double>(unixMs) / 1000.0 - gps::kGarminEpochOffset + kLeapSeconds;
+    const auto days = static_cast<qint64>(gpsSeconds / 86400.0);
     PvtRecord p;
-    const float altitude = here.altitude < 1e9f ? here.altitude : 1200.0f;
     p.msl_hght = kGeoidSeparation;
-    p.alt = altitude - p.msl_hght;
-    p.epe = 6.2f;
-    p.eph = 3.4f;
-    p.epv = 5.1f;
-    p.fix = 3;
+    p.alt = static_cast<float>(at.altitude) - p.msl_hght;
+    p.epe = static_cast<float>(s.epe);
+    p.eph = static_cast<float>(s.eph);
+    p.epv = static_cast<float>(s.epv);
+    p.fix = s.fix ? 3 : 1;
     p.wn_days = static_cast<quint32>(days - days % 7);
-    p.tow = static_cast<double>(gpsSeconds - static_cast<qint64>(p.wn_days) * 86400);
+    p.tow = gpsSeconds - static_cast<double>(p.wn_days) * 86400.0;
     p.leap_scnds = kLeapSeconds;
-    p.latitude = here.latitude;
-    p.longitude = here.longitude;
-    // Walking pace towards the next point of the path.
-    p.north = static_cast<float>((next.latitude - here.latitude) * kMetresPerDegree);
-    p.east = static_cast<float>((next.longitude - here.longitude) * kMetresPerDegree *
-                                std::cos(here.latitude * M_PI / 180.0));
-    const float speed = std::hypot(p.north, p.east);
-    if (speed > 2.0f) {
-        p.north *= 1.4f / speed;
-        p.east *= 1.4f / speed;
-    }
-    p.up = 0;
+    p.latitude = at.latitude;
+    p.longitude = at.longitude;
+    p.east = static_cast<float>(s.east());
+    p.north = static_cast<float>(s.north());
+    p.up = static_cast<float>(s.climb);
     writeFrame(ids.pvtData, *gps::encodePvt(800, p));
 }
 
 void SimulatedReceiver::sendNmea() {
-    const TrackRecord& here = m_path[m_pathIndex % m_path.size()];
-    ++m_pathIndex;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QString time = now.toString(QStringLiteral("HHmmss"));
-    const QString date = now.toString(QStringLiteral("ddMMyy"));
-    const QString lat = nmeaAngle(here.latitude, 2);
-    const QString ns = here.latitude >= 0 ? QStringLiteral("N") : QStringLiteral("S");
-    const QString lon = nmeaAngle(here.longitude, 3);
-    const QString ew = here.longitude >= 0 ? QStringLiteral("E") : QStringLiteral("W");
-    const double altitude = here.altitude < 1e9f ? here.altitude : 1200.0;
-    QString text;
-    text += nmeaSentence(QStringLiteral("GPRMC,%1,A,%2,%3,%4,%5,002.7,054.7,%6,013.9,E")
-                             .arg(time, lat, ns, lon, ew, date));
-    text += nmeaSentence(QStringLiteral("GPGGA,%1,%2,%3,%4,%5,1,07,1.3,%6,M,-32.0,M,,")
-                             .arg(time, lat, ns, lon, ew)
-                             .arg(altitude, 0, 'f', 1));
-    text += nmeaSentence(QStringLiteral("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1"));
-    text += nmeaSentence(QStringLiteral("PGRME,6.2,M,5.1,M,8.0,M"));
-    text += nmeaSentence(QStringLiteral("PGRMZ,%1,f,3").arg(qRound(altitude / 0.3048)));
-    const QByteArray bytes = text.toLatin1();
+    const int rate = std::clamp(m_config.rateHz, 1, SimConfig::kMaxRateHz);
+    const bool firstOfSecond = m_epoch % rate == 0;
+    const WalkSample s = nextSample();
+    // A slow line cannot carry every sentence: the unit sends what fits,
+    // the most important first.
+    qint64 budget = std::numeric_limits<qint64>::max();
+    if (m_line && m_line->throttled() && m_pty)
+        budget = std::max<qint64>(m_pty->baudRate(), 300) / 10 / rate;
+    QByteArray bytes;
+    const QList<QByteArray> sentences = NmeaSentences::epoch(s, firstOfSecond, rate > 1);
+    for (qsizetype i = 0; i < sentences.size(); ++i) {
+        if (i >= 2 && bytes.size() + sentences[i].size() > budget)
+            break;
+        bytes += sentences[i];
+    }
     m_bytesSent += bytes.size();
     if (m_line)
         m_line->output(bytes);

@@ -2,6 +2,7 @@
 
 #include "gps/link/FrameCodec.h"
 #include "gps/protocol/Capabilities.h"
+#include "sim/PositionWalk.h"
 #include "sim/SimData.h"
 
 #include <QObject>
@@ -28,6 +29,7 @@ enum class Fault {
     WrongCount,      // downloads announce one record more than they send
     StopMidTransfer, // downloads stop halfway, without transfer complete
     Vanish,          // the device disappears halfway through a download
+    FixLoss,         // the position stream loses its fix for a while, again and again
 };
 
 std::optional<Fault> faultFromName(const QString& name);
@@ -51,6 +53,12 @@ struct SimConfig {
     bool nmea = false;
     bool throttle = false;
     Fault fault = Fault::None;
+    // Positions a second in the position stream (PVT or NMEA).
+    static constexpr int kMaxRateHz = 10;
+    int rateHz = 1;
+    // The fix-loss fault: this long with a fix, then this long without.
+    int fixGoodMs = 5000;
+    int fixLostMs = 3000;
     QString linkPath; // a symbolic link to the pseudo-terminal, when set
     int ackTimeoutMs = 1000;
     int retries = 3;
@@ -128,6 +136,7 @@ private:
     QList<Outgoing> routePackets() const;
     QList<Outgoing> trackPackets() const;
     void queueScreen();
+    WalkSample nextSample();
     void sendPvt();
     void sendNmea();
     QByteArray waypointData(const WaypointRecord& w, const QString& type) const;
@@ -158,8 +167,9 @@ private:
     int m_uploadReceived = 0;
 
     QTimer m_streamTimer;
-    int m_pathIndex = 0;
-    QList<TrackRecord> m_path;
+    PositionWalk m_walk;
+    WalkSample m_lastFixed;
+    qint64 m_epoch = 0;
 
     qint64 m_bytesSent = 0;
     qint64 m_bytesReceived = 0;

@@ -41,8 +41,11 @@ int main(int argc, char** argv) {
         QStringLiteral("fault"),
         QStringLiteral("Fault to inject: %1").arg(faultNames().join(QStringLiteral(", "))),
         QStringLiteral("NAME"));
+    const QCommandLineOption rate(QStringLiteral("rate"),
+                                  QStringLiteral("Positions a second, 1 to 10 (default 1)"),
+                                  QStringLiteral("HZ"));
     parser.addOptions(
-        {data, link, nmea, throttle, product, software, description, protocols, fault});
+        {data, link, nmea, throttle, product, software, description, protocols, fault, rate});
     parser.process(app);
 
     SimConfig config;
@@ -57,6 +60,13 @@ int main(int argc, char** argv) {
     if (!ok) {
         std::fprintf(stderr, "trekora-gpssim: --product and --software take numbers\n");
         return 2;
+    }
+    if (parser.isSet(rate)) {
+        config.rateHz = parser.value(rate).toInt(&ok);
+        if (!ok || config.rateHz < 1 || config.rateHz > SimConfig::kMaxRateHz) {
+            std::fprintf(stderr, "trekora-gpssim: --rate takes 1 to %d\n", SimConfig::kMaxRateHz);
+            return 2;
+        }
     }
     if (parser.isSet(description))
         config.description = parser.value(description);

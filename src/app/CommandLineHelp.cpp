@@ -26,8 +26,8 @@ QString versionText() {
 
 QString usageText() {
     return QStringLiteral(
-        "usage: trekora [--device PATH | --simulate[=FILE.gpx]] [minimize]\n"
-        "       trekora [--device PATH | --simulate[=FILE.gpx]] quiet,TASK...\n"
+        "usage: trekora [RECEIVER] [minimize]\n"
+        "       trekora [RECEIVER] quiet,TASK...\n"
         "       trekora convert INPUT OUTPUT [--from CODE] [--proj CODE]\n"
         "                       [--shape point|line|polygon] [--append] [--encoding 1252|utf-8]\n"
         "       trekora --help | --version\n"
@@ -35,10 +35,16 @@ QString usageText() {
         "Without arguments the program opens its window and connects to the receiver\n"
         "on the stored port.\n"
         "\n"
+        "RECEIVER is one of:\n"
         "  --device PATH          use PATH (a serial device) as the current port's device\n"
         "  --simulate[=FILE.gpx]  start a simulated receiver as the current port's device,\n"
         "                         serving the demo data or the file's waypoints, routes\n"
         "                         and tracks\n"
+        "  --gpsd[=HOST:PORT]     the receiver gpsd serves (default localhost:2947), in\n"
+        "                         NMEA mode\n"
+        "  --replay FILE [--replay-speed N]\n"
+        "                         a recorded NMEA log played at its own pace (N times as\n"
+        "                         fast), in NMEA mode\n"
         "  minimize               start with the window minimised\n"
         "  quiet,...              run one task without questions and exit; no display is\n"
         "                         needed:\n"

@@ -1,8 +1,11 @@
 #include "app/DeviceOptions.h"
 
 #include "core/Settings.h"
+#include "gps/transport/DeviceAddress.h"
 #include "sim/GpxReader.h"
 #include "sim/SimulatedReceiver.h"
+
+#include <optional>
 
 namespace trekora {
 
@@ -10,6 +13,57 @@ namespace {
 
 const QString kSimulate = QStringLiteral("--simulate");
 const QString kDevice = QStringLiteral("--device");
+const QString kGpsd = QStringLiteral("--gpsd");
+const QString kReplay = QStringLiteral("--replay");
+const QString kReplaySpeed = QStringLiteral("--replay-speed");
+
+// "--name VALUE" or "--name=VALUE" at arguments[i]; advances i past VALUE.
+std::optional<QString> valueOf(const QString& name, const QStringList& arguments, qsizetype& i,
+                               QString& error) {
+    const QString& a = arguments[i];
+    if (a.startsWith(name + QLatin1Char('=')))
+        return a.mid(name.size() + 1);
+    if (a != name)
+        return std::nullopt;
+    if (i + 1 >= arguments.size()) {
+        error = QStringLiteral("%1 needs a value").arg(name);
+        return QString();
+    }
+    return arguments[++i];
+}
+
+// --gpsd and --replay name the receiver in place of a device path.
+void applySources(DeviceOptions& options, const std::optional<QString>& gpsd,
+                  const std::optional<QString>& replay, const std::optional<QString>& speed) {
+    if (!options.error.isEmpty())
+        return;
+    if (speed && !replay) {
+        options.error = QStringLiteral("--replay-speed goes with --replay FILE");
+        return;
+    }
+    if (!gpsd && !replay)
+        return;
+    if ((gpsd && replay) || !options.device.isEmpty()) {
+        options.error =
+            QStringLiteral("--device, --gpsd and --replay each name the receiver: give one");
+        return;
+    }
+    double factor = 1.0;
+    if (speed) {
+        bool ok = false;
+        factor = speed->toDouble(&ok);
+        if (!ok)
+            factor = 0; // refused as out of range
+    }
+    const gps::DeviceAddress address =
+        gpsd ? gps::DeviceAddress::gpsd(*gpsd) : gps::DeviceAddress::replay(*replay, factor);
+    if (!address.error.isEmpty()) {
+        options.error = (gpsd ? kGpsd : kReplay) + QStringLiteral(": ") + address.error;
+        return;
+    }
+    options.device = address.text();
+    options.simulate = false; // a named source replaces the simulated receiver
+}
 
 // The serial port whose device the options replace.
 int currentSerialPort() {
@@ -26,6 +80,7 @@ int currentSerialPort() {
 
 DeviceOptions DeviceOptions::take(const QStringList& arguments) {
     DeviceOptions options;
+    std::optional<QString> gpsd, replay, speed;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (a == kSimulate) {
@@ -40,10 +95,19 @@ DeviceOptions DeviceOptions::take(const QStringList& arguments) {
                 options.device = arguments[++i];
         } else if (a.startsWith(kDevice + QLatin1Char('='))) {
             options.device = a.mid(kDevice.size() + 1);
+        } else if (a == kGpsd) {
+            gpsd = QString();
+        } else if (a.startsWith(kGpsd + QLatin1Char('='))) {
+            gpsd = a.mid(kGpsd.size() + 1);
+        } else if (auto r = valueOf(kReplay, arguments, i, options.error)) {
+            replay = *r;
+        } else if (auto n = valueOf(kReplaySpeed, arguments, i, options.error)) {
+            speed = *n;
         } else {
             options.remaining << a;
         }
     }
+    applySources(options, gpsd, replay, speed);
     return options;
 }
 

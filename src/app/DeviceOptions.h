@@ -15,7 +15,12 @@ class SimulatedReceiver;
 //                          pseudo-terminal, becomes the current port's device
 //                          (the demo data, or the file's waypoints, routes
 //                          and tracks);
-//   --device PATH          PATH becomes the current port's device.
+//   --device PATH          PATH becomes the current port's device;
+//   --gpsd[=HOST:PORT]     the receiver gpsd serves (localhost:2947) does;
+//   --replay FILE [--replay-speed N]
+//                          a recorded NMEA log, played at its own pace or N
+//                          times as fast, does.
+// --gpsd and --replay replace --simulate.
 struct DeviceOptions {
     QStringList remaining; // the other arguments, in order
     bool simulate = false;

@@ -5,6 +5,7 @@
 #include "gps/link/UsbLink.h"
 #include "gps/protocol/ByteIO.h"
 #include "gps/protocol/DataTypes.h"
+#include "gps/transport/DeviceAddress.h"
 #include "gps/transport/SerialTransport.h"
 
 #include <QEventLoop>
@@ -65,8 +66,7 @@ gps::PacketLink* GarminLink::createLink() {
 }
 
 gps::PacketLink* GarminLink::createSerialLink(const QString& path) {
-    auto transport =
-        std::make_unique<gps::SerialTransport>(path, gps::SerialSettings::parse(m_settings));
+    auto transport = gps::createTransport(path, gps::SerialSettings::parse(m_settings));
     auto* link = new gps::SerialLink(std::move(transport), this);
     link->setAckTimeout(m_timing.ackTimeoutMs);
     link->setRetries(m_timing.retries);
@@ -109,9 +109,10 @@ bool GarminLink::OpenPort() {
         return false;
     attachLink(link);
     if (!link->open()) {
+        m_openError = link->errorText();
         dropLink();
         if (m_port != 0)
-            return false;
+            return reportUnopenedSource(m_openError);
         // The kernel's serial driver may have claimed the unit: its tty
         // then serves as a serial port.
         const QString tty = gps::SerialPorts::receiverTty();
@@ -130,6 +131,33 @@ bool GarminLink::OpenPort() {
         m_settings = settings.text();
     }
     return true;
+}
+
+// A serial port that cannot be opened fails quietly, as the connect
+// procedure expects. A gpsd daemon or a replayed log that cannot be reached
+// is named in a problem report instead, since nothing else would tell the
+// user why: Retry tries it again.
+bool GarminLink::reportUnopenedSource(const QString& reason) {
+    const gps::DeviceAddress address =
+        gps::DeviceAddress::parse(gps::SerialPorts::devicePath(m_port));
+    if (address.isSerialDevice() || m_reopening)
+        return false;
+    QString why = reason;
+    QPointer<GarminLink> self(this);
+    for (int attempt = 0; attempt < kMaxDeviceRetries; ++attempt) {
+        qint16 code = DeviceLost;
+        emit LinkProblem(code, QStringLiteral("Cannot connect to the GPS: %1.").arg(why),
+                         QByteArray());
+        if (!self || code != kAnswerRetry)
+            return false;
+        m_reopening = true;
+        const bool opened = OpenPort();
+        m_reopening = false;
+        if (opened)
+            return true;
+        why = m_openError;
+    }
+    return false;
 }
 
 void GarminLink::ClosePort() {

@@ -48,7 +48,8 @@ enum class TransferKind { Waypoints, Routes, Tracks, Other };
 //      complete, or it sent or expects records in a format this component
 //      cannot read or write (an unknown protocol). The link stays usable;
 //      AbortTransfer ends the transfer.
-//   4  the port or the device went away. The handler writes its answer into
+//   4  the port or the device went away, or a gpsd daemon or NMEA log that
+//      a port names could not be opened. The handler writes its answer into
 //      the code: 4 retries (the port is opened again), 2 cancels (the port
 //      is closed).
 class GarminLink : public QObject {
@@ -230,6 +231,7 @@ private:
     void attachLink(gps::PacketLink* link);
     void dropLink();
     void resetSessionState();
+    bool reportUnopenedSource(const QString& reason);
 
     struct RecordRoute;
     void onPacket(const gps::Packet& packet);
@@ -312,6 +314,8 @@ private:
     bool m_pvtArrived = false;
     bool m_sendFailed = false;
     bool m_quietFailures = false;
+    bool m_reopening = false; // a problem handler is opening the port again
+    QString m_openError;      // why the last OpenPort failed
     quint32 m_ackCount = 0;
     quint8 m_lastAck = 0;
     qint32 m_acceptedRate = 0;

@@ -380,7 +380,10 @@ void GarminLink::onLinkLost(const QString& reason) {
             emit PortLost();
             return;
         }
-        if (OpenPort())
+        m_reopening = true;
+        const bool reopened = OpenPort();
+        m_reopening = false;
+        if (reopened)
             return;
     }
     ClosePort();

@@ -1,6 +1,7 @@
 #include "gps/SerialPorts.h"
 
 #include "core/Settings.h"
+#include "gps/transport/DeviceAddress.h"
 
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -84,6 +85,10 @@ QString SerialPorts::devicePath(int port) {
 bool SerialPorts::deviceUsable(const QString& path) {
     if (path.isEmpty())
         return false;
+    // A gpsd daemon or a replayed log: opening it tells whether it serves,
+    // and says why not.
+    if (!DeviceAddress::parse(path).isSerialDevice())
+        return true;
     const QFileInfo info(path);
     return info.exists() && info.isReadable() && info.isWritable();
 }

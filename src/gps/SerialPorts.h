@@ -25,7 +25,7 @@ public:
     static QString devicePath(int port, const QStringList& systemDevices);
     // True when port n has a device this user may open for reading and
     // writing. Only the device node is inspected, so a port in use stays
-    // listed.
+    // listed. A port that names a gpsd daemon or an NMEA log is usable.
     static bool portUsable(int port);
     static bool deviceUsable(const QString& path);
     // The tty of a receiver on USB that the kernel's serial driver has

@@ -9,6 +9,7 @@
 #include "app/UploadSequencer.h"
 #include "app/frmInfo.h"
 #include "gps/GarminLink.h"
+#include "gps/transport/DeviceAddress.h"
 #include "sim/SimulatedReceiver.h"
 #include "table/FieldCatalogue.h"
 
@@ -180,6 +181,26 @@ TEST_F(ReceiverTest, AnNmeaUnitConnectsInNmeaMode) {
                                       "capabilities\r\nswitch the GPS's Interface Mode to "
                                       "'GARMIN', then reconnect.");
     EXPECT_TRUE(window->controls().optRTWpt->isChecked());
+}
+
+TEST_F(ReceiverTest, AReplayedLogConnectsInNmeaModeAndItsEndIsReported) {
+    const QString log = test::testData(QStringLiteral("nmea/foretrex-201.log"));
+    Settings::set("port", "device1", gps::DeviceAddress::replay(log, 20).text());
+    Settings::set("port", "port", "1");
+    ui.answerMessage(Answer::Ok);
+    ui.answerMessage(Answer::Cancel);
+    connectAtStart = true;
+    start();
+    EXPECT_TRUE(window->connection().nmeaMode());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui.messages().size() >= 2; }, 20000));
+    // Nothing waits for an answer the recording cannot give: the only other
+    // message is the end of the log.
+    EXPECT_EQ(
+        ui.messages().value(1),
+        QStringLiteral("The connection to the GPS was lost (the NMEA log %1 has ended).").arg(log));
+    EXPECT_EQ(window->statusPanel(1), "Not Connected");
+    QTest::qWait(500);
+    EXPECT_EQ(ui.messages().size(), 2) << ui.messages().join('|').toStdString();
 }
 
 TEST_F(ReceiverTest, MissingPortAndSilentPortAreReported) {

@@ -51,6 +51,8 @@ QString SerialLink::errorText() const {
 }
 
 void SerialLink::send(const Packet& packet) {
+    if (!m_transport->takesCommands())
+        return; // nobody would acknowledge it
     m_queue.enqueue(packet);
     sendNext();
 }

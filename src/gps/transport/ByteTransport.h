@@ -22,6 +22,10 @@ public:
     // The line speed in use, 0 when unknown.
     virtual qint32 baudRate() const = 0;
     virtual QString errorText() const = 0;
+    // False for sources that only pass on what a receiver says (gpsd, a
+    // replayed log): packets for the receiver have nobody to answer them
+    // and are not sent.
+    virtual bool takesCommands() const { return true; }
 
 signals:
     void received(const QByteArray& bytes);

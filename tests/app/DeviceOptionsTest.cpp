@@ -1,0 +1,51 @@
+// The receiver options of the command line, taken out before the rest.
+#include "app/DeviceOptions.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace trekora;
+
+TEST(DeviceOptions, GpsdAndReplayNameTheDeviceAndReplaceTheSimulator) {
+    const QString log = QDir::current().absoluteFilePath(QStringLiteral("field.log"));
+    struct Case {
+        QStringList arguments;
+        QString device;
+        bool simulate;
+        QString error; // the start of the message
+        QStringList remaining;
+    };
+    const Case cases[] = {
+        {{"--gpsd"}, "gpsd://localhost:2947", false, {}, {}},
+        {{"--simulate", "--gpsd=gps.local:3000", "minimize"},
+         "gpsd://gps.local:3000",
+         false,
+         {},
+         {"minimize"}},
+        {{"--replay", "field.log"}, "replay://" + log, false, {}, {}},
+        {{"--simulate", "--replay=field.log", "--replay-speed", "4"},
+         "replay://" + log + "?speed=4",
+         false,
+         {},
+         {}},
+        {{"--simulate"}, {}, true, {}, {}},
+        {{"--gpsd=host:0"}, {}, false, "--gpsd: ", {}},
+        {{"--replay", "f.log", "--replay-speed", "0"}, {}, false, "--replay: the replay speed", {}},
+        {{"--replay-speed", "2"}, {}, false, "--replay-speed goes with --replay", {}},
+        {{"--replay"}, {}, false, "--replay needs a value", {}},
+        {{"--gpsd", "--replay", "f.log"}, {}, false, "--device, --gpsd and --replay", {}},
+        {{"--device", "/dev/ttyS0", "--gpsd"}, "/dev/ttyS0", false, "--device, --gpsd", {}},
+    };
+    for (const Case& c : cases) {
+        const DeviceOptions o = DeviceOptions::take(c.arguments);
+        const std::string what = c.arguments.join(' ').toStdString();
+        if (!c.error.isEmpty()) {
+            EXPECT_TRUE(o.error.startsWith(c.error)) << what << ": " << o.error.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(o.error.isEmpty()) << what << ": " << o.error.toStdString();
+        EXPECT_EQ(o.device, c.device) << what;
+        EXPECT_EQ(o.simulate, c.simulate) << what;
+        EXPECT_EQ(o.remaining, c.remaining) << what;
+    }
+}
