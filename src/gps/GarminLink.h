@@ -63,6 +63,8 @@ public:
     };
     static constexpr qint16 kAnswerRetry = 4;
     static constexpr qint16 kAnswerCancel = 2;
+    // How often a lost or unreachable source is offered again.
+    static constexpr int kMaxDeviceRetries = 10;
 
     // Waits and time-outs; the defaults suit real receivers.
     struct Timing {

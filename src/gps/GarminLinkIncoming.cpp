@@ -16,8 +16,6 @@ namespace pid = gps::pid;
 
 namespace {
 
-constexpr int kMaxDeviceRetries = 10;
-
 bool nmeaChecksumOk(const QByteArray& line) {
     const auto star = line.lastIndexOf('*');
     if (star < 0)
