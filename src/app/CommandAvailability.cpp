@@ -17,7 +17,7 @@ const Switch kSwitches[] = {
     {Command::CalculateCep, false, {"mnuCEP"}},
     {Command::ImageHotlinks, false, {"mnuHotlink"}},
     {Command::ScreenShot, false, {"mnuScreenShot"}},
-    {Command::RealTimeTracking, false, {"mnuStartRT", "mnuStopRT"}},
+    {Command::RealTimeTracking, true, {"mnuStartRT", "mnuStopRT"}},
     {Command::NmeaViewer, false, {"mnuNMEA"}},
 };
 

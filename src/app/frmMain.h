@@ -42,6 +42,7 @@ class ReceiverConnection;
 class TransferDispatcher;
 class UploadSequencer;
 class QuietDriver;
+class RealTimeController;
 
 // How the program was started.
 struct StartOptions {
@@ -129,6 +130,8 @@ public:
     TransferDispatcher& dispatcher() { return *m_dispatcher; }
     UploadSequencer& uploader() { return *m_uploader; }
     QuietDriver& quietDriver() { return *m_quietDriver; }
+    // Real-time tracking: START/STOP, the intakes and the real-time window.
+    RealTimeController& realTime() { return *m_realTime; }
     TransferState& transferState() { return m_transferState; }
     void setSerialSettings(const QString& settings) { m_serialSettings = settings; }
     // Ticks one Set Port / Set Baud Rate entry (Set Baud Rate only for serial ports).
@@ -251,6 +254,7 @@ private:
     std::unique_ptr<UploadSequencer> m_uploader;
     std::unique_ptr<TransferDispatcher> m_dispatcher;
     std::unique_ptr<QuietDriver> m_quietDriver;
+    std::unique_ptr<RealTimeController> m_realTime;
     QPointer<frmQuietStatus> m_quietStatus;
     QPointer<frmInfo> m_info;
     std::unique_ptr<GpsTable> m_table;

@@ -49,10 +49,9 @@ QString nmeaTime(const QString& t) {
     return digits;
 }
 
-// An RMC sentence that reports no fix: status V, or no position at all.
+// An RMC sentence without a position (a receiver that has no fix yet).
 bool withoutFix(const QStringList& fields) {
-    return fields.value(2) == QLatin1String("V") || fields.value(3).trimmed().isEmpty() ||
-           fields.value(5).trimmed().isEmpty();
+    return fields.value(3).trimmed().isEmpty() || fields.value(5).trimmed().isEmpty();
 }
 
 } // namespace
@@ -67,8 +66,8 @@ void RealTimeTracking::onSentence(const QString& sentence) {
     m_store.store(fields);
     if (fields[0] != QLatin1String("$GPRMC"))
         return;
-    // A receiver without a fix is not somewhere at 0,0: nothing is logged,
-    // and the store keeps what it has for the next fix.
+    // A receiver without a position is not somewhere at 0,0: nothing is
+    // logged, and the store keeps what it has for the next fix.
     if (withoutFix(fields))
         return;
 

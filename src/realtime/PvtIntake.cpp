@@ -77,6 +77,9 @@ void RealTimeTracking::onPvt(const PvtRecord& pvt) {
                                     latitude, longitude);
     m_acceptance.remember(latitude, longitude, now);
 
+    // Asked before the row takes its identifier: positions that arrive while
+    // the receiver answers are handled first and must not share it.
+    const std::optional<DateTimeRecord> clock = m_host.requestDateTime();
     const auto rowAltitude = std::clamp<qint64>(altitude, std::numeric_limits<qint16>::min(),
                                                 std::numeric_limits<qint16>::max());
     QStringList values = {QStringLiteral("RTIMEWPT"),
@@ -94,7 +97,6 @@ void RealTimeTracking::onPvt(const PvtRecord& pvt) {
     values << QString::number(pvt.fix) << text::format(double(pvt.east) / unit, u"##0.00")
            << text::format(double(pvt.north) / unit, u"##0.00")
            << text::format(double(pvt.up) / unit, u"##0.00") << QString();
-    const std::optional<DateTimeRecord> clock = m_host.requestDateTime();
     values << (clock ? dateText(*clock) : QString()) << (clock ? timeText(*clock) : QString());
 
     bool appended = false;

@@ -142,8 +142,8 @@ TEST_F(NmeaIntakeTest, DroppedPositionKeepsTheStore) {
 // nothing is logged at 0,0, and the fields received stay for the next fix.
 TEST_F(NmeaIntakeTest, RmcWithoutFixIsNotLogged) {
     tracking->mnuStartRealTime_Click();
-    feed({"$PGRMZ,93,f,3", "$GPRMC,123519,V,,,,,,,230394,,*7A",
-          "$GPRMC,123520,V,4807.038,N,01131.000,E,,,230394,,*6E"});
+    feed({"$PGRMZ,93,f,3", "$GPRMC,123519,V,,,,,,,230394,,*7A", "$GPRMC,,V,,,,,,,260810,1.0,E,N*34",
+          "$GPRMC,123520,A,,N,01131.000,E,,,230394,,*6E"});
     EXPECT_EQ(records(), 0);
     tracking->onSentence(kRmc);
     ASSERT_EQ(records(), 1);
