@@ -420,6 +420,9 @@ bool RealTimeLog::attachLayer(DataType type, const QString& path) {
 
 bool RealTimeLog::loadFile(DataType type, const QString& path, bool create) {
     m_selected = type;
+    // Nothing of ours stays open on files that are about to be replaced; a
+    // layer that keeps its file opens it again at its next write.
+    closeFiles(layer(type));
     if (!Load_Shapefile(path, dataTypeCaption(type), create)) {
         m_prompts.errorBox(
             errorText(kLoadError, kLoadSource, QStringLiteral("Could not open Shapefile")));

@@ -1,3 +1,4 @@
+#include "core/Settings.h"
 #include "gps/GarminRecords.h"
 #include "realtime/TrackingFixture.h"
 
@@ -68,6 +69,23 @@ TEST_F(PvtIntakeTest, RowHoldsEveryFieldInOrder) {
     EXPECT_EQ(host.lat, "45.12345678");
     EXPECT_EQ(host.lon, "-93.12345678");
     EXPECT_EQ(host.projX, "-93123.4567800000");
+}
+
+// The user's column order and hidden columns do not move the values.
+TEST_F(PvtIntakeTest, ValuesLandInTheirFieldsWhateverTheColumnOrder) {
+    QStringList items;
+    for (const QString& field : realtime::RealTimeTracking::rowFields())
+        items << field + (field == "epe" ? ":0" : ":1");
+    items.move(items.indexOf("long:1"), 0);
+    items.move(items.indexOf("alt:1"), 1);
+    Settings::set("fields", "rtimewpt", items.join(','));
+    tracking->mnuStartRealTime_Click();
+    ASSERT_EQ(table->grid().text(0, 1), "long");
+    tracking->onPvt(pvtAt(45.12345678, -93.12345678));
+    EXPECT_EQ(cell(1, "long"), "-93.12345678");
+    EXPECT_EQ(cell(1, "alt"), "254");
+    EXPECT_EQ(cell(1, "lat"), "45.12345678");
+    EXPECT_EQ(cell(1, "epe"), "5.0");
 }
 
 TEST_F(PvtIntakeTest, StatusLineCountsFromTheSecondRow) {

@@ -1,10 +1,12 @@
 // The NMEA intake fed arbitrary lines while tracking runs: sentences fill the
 // store, RMC sentences make rows; nothing may crash, hang or grow without bound.
+#include "core/Settings.h"
 #include "realtime/LogPrompts.h"
 #include "realtime/RealTimeTracking.h"
 #include "table/GpsTable.h"
 
-#include <QByteArrayView>
+#include <QByteArray>
+#include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
 
@@ -58,14 +60,21 @@ public:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static QTemporaryDir settingsDir;
+    static const bool settingsReady = [] {
+        Settings::useFile(settingsDir.filePath(QStringLiteral("fuzz.ini")));
+        return true;
+    }();
     static HeadlessTableHost tableHost;
     static GpsTable table(tableHost);
     static Host host;
     static RealTimeTracking tracking(table, host, host);
+    (void)settingsReady;
     host.meters = size % 2 == 0;
+    // Each input tracks from an empty table, so a finding replays alone.
     tracking.mnuStartRealTime_Click();
-    const QByteArrayView input(reinterpret_cast<const char*>(data), qsizetype(size));
-    for (const QByteArrayView line : QByteArray(input).split('\n'))
+    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    for (const QByteArray& line : input.split('\n'))
         tracking.onSentence(QString::fromLatin1(line));
     // Every row holds the real-time fields and no more.
     if (table.grid().cols() != RealTimeTracking::rowFields().size() + 1)
