@@ -157,6 +157,32 @@ TEST_F(RealTimeTest, TracksTheReceiverIntoPointLineAndPolygonLayers) {
     EXPECT_TRUE(QFileInfo::exists(scratchPath("points.prj")));
 }
 
+TEST_F(RealTimeTest, AReceiverThatVanishesLeavesTheRowsAndAValidLog) {
+    TREKORA_REQUIRE_TOOL(ogrinfo, "ogrinfo");
+    startWithSimulator();
+    window->menus().mnuStartRT->trigger();
+    frmRealTime* rt = window->realTime().window();
+    ASSERT_TRUE(rt);
+    const QString points = scratchPath("points.shp");
+    loadLayer(*rt, 0, points);
+    const int first = records() + 1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return records() >= first + 1; }, 30000));
+    ui.answerMessage(Answer::Cancel); // do not retry the lost device
+    sim.reset();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->session().connected(); }, 20000));
+    EXPECT_FALSE(window->session().realTimeActive());
+    const int rows = records();
+    rt->close();
+    EXPECT_EQ(records(), rows);
+    QProcess info;
+    info.start(ogrinfo,
+               {QStringLiteral("-ro"), QStringLiteral("-so"), QStringLiteral("-al"), points});
+    info.waitForFinished(60000);
+    EXPECT_TRUE(info.readAllStandardError().trimmed().isEmpty());
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QStringLiteral("Feature Count: %1").arg(rows - first + 1)));
+}
+
 TEST_F(RealTimeTest, QuietStartLogsIntoThePointShapefile) {
     const QString points = scratchPath("quiet.shp");
     ui.setStrict(true);
