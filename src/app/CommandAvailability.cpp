@@ -17,7 +17,7 @@ const Switch kSwitches[] = {
     {Command::CalculateCep, true, {"mnuCEP"}},
     {Command::ImageHotlinks, true, {"mnuHotlink"}},
     {Command::ScreenShot, false, {"mnuScreenShot"}},
-    {Command::RealTimeTracking, false, {"mnuStartRT", "mnuStopRT"}},
+    {Command::RealTimeTracking, true, {"mnuStartRT", "mnuStopRT"}},
     {Command::NmeaViewer, false, {"mnuNMEA"}},
 };
 

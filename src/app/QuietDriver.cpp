@@ -2,9 +2,12 @@
 
 #include "app/DesktopHosts.h"
 #include "app/EventWait.h"
+#include "app/RealTimeController.h"
 #include "app/frmMain.h"
+#include "app/frmRealTime.h"
 #include "core/Settings.h"
 #include "core/TerminalError.h"
+#include "core/TextConventions.h"
 #include "gps/GarminLink.h"
 #include "gps/ReceiverSession.h"
 #include "io/FieldMapping.h"
@@ -13,6 +16,8 @@
 #include "io/ShapefileExport.h"
 #include "io/TextFile.h"
 #include "proj/ProjectionCatalogue.h"
+#include "realtime/LogPrompts.h"
+#include "realtime/RealTimeTracking.h"
 #include "table/FieldCatalogue.h"
 #include "table/GpsTable.h"
 #include "table/RecordKind.h"
@@ -101,11 +106,9 @@ bool QuietDriver::runTask(const QString& commandLine) {
         Quiet_Get_DataToGPS(command->recordType(), command->fileName(), command->projectionCode());
         break;
     case QuietCommand::Action::RealTimeStart:
-        // The real-time window is not part of this build: a task that would
-        // keep running without logging anything is refused instead.
-        m_exit = QuietExit::Failed;
-        report(QStringLiteral("Real-time logging is not available in this version"));
-        break;
+        // Logging goes on until the program is closed; only a failed start ends it.
+        return !Quiet_RealTime_Start(command->field(2), command->field(3), command->fileName(),
+                                     command->projectionCode());
     }
     // A listening Landview hears how the task went.
     m_window.desktopHosts().respond(m_result);
@@ -306,6 +309,48 @@ bool QuietDriver::Quiet_Get_DataToGPS(const QString& recordType, const QString& 
         return true;
     }
     m_window.Set_Msg(QStringLiteral("Data uploaded to GPS successfully"));
+    return true;
+}
+
+bool QuietDriver::Quiet_RealTime_Start(const QString& timeTolerance,
+                                       const QString& distanceTolerance, const QString& fileName,
+                                       const QString& projectionCode) {
+    auto storeTolerance = [](const char* check, const char* value, const QString& text) {
+        const bool numeric = text::isNumeric(text);
+        Settings::set("realtime", QString::fromLatin1(check),
+                      numeric ? QStringLiteral("1") : QStringLiteral("0"));
+        if (numeric)
+            Settings::set("realtime", QString::fromLatin1(value), text);
+    };
+    storeTolerance("toltimechk", "toltimeval", timeTolerance);
+    storeTolerance("toldistchk", "toldistval", distanceTolerance);
+    applyProjectionCode(projectionCode);
+
+    realtime::RealTimeTracking& tracking = m_window.realTime().tracking();
+    tracking.mnuStartRealTime_Click();
+    realtime::RealTimeLog& log = tracking.log();
+    const bool create = !QFileInfo::exists(fileName);
+    QString failure;
+    if (!log.Load_Shapefile(fileName, QStringLiteral("point"), create))
+        failure = QStringLiteral("Could not open Shapefile");
+    else if (!log.Load_DBase(fileName, create) ||
+             !log.attachLayer(realtime::DataType::Point, fileName))
+        failure = QStringLiteral("Could not open DBF");
+    if (!failure.isEmpty()) {
+        tracking.mnuStopRealTime_Click();
+        m_exit = QuietExit::Failed;
+        m_result = false;
+        report(realtime::errorText(555, QStringLiteral("frmRealTime.cmdLoad"), failure)
+                   .replace(QLatin1Char('\r'), QLatin1Char(' ')));
+        return false;
+    }
+    log.selectDataType(realtime::DataType::Point);
+    log.setCommandControls(realtime::LogCommand::Start, false);
+    if (frmRealTime* window = m_window.realTime().window())
+        window->refresh();
+    m_window.Set_Msg(QStringLiteral("Logging real time points to ") + fileName);
+    m_window.hideQuietStatus();
+    m_result = false; // the task runs on; the caller hears no success
     return true;
 }
 

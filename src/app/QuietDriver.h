@@ -23,6 +23,11 @@ public:
                                const QString& fileName, const QString& projectionCode);
     bool Quiet_Get_DataToGPS(const QString& recordType, const QString& fileName,
                              const QString& projectionCode);
+    // Stores the tolerances, starts tracking and logs into the point
+    // shapefile `fileName` (created when missing). False when the layer could
+    // not be opened; tracking is then stopped again.
+    bool Quiet_RealTime_Start(const QString& timeTolerance, const QString& distanceTolerance,
+                              const QString& fileName, const QString& projectionCode);
     // The result of the last task (the Landview response).
     bool lastResult() const { return m_result; }
     QuietExit exitStatus() const { return m_exit; }

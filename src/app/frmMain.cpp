@@ -3,6 +3,7 @@
 #include "app/ProjectionMessages.h"
 #include "app/ProjectionPage.h"
 #include "app/QuietDriver.h"
+#include "app/RealTimeController.h"
 #include "app/ReceiverConnection.h"
 #include "app/TransferDispatcher.h"
 #include "app/UploadSequencer.h"
@@ -196,6 +197,10 @@ void frmMain::connectMenus() {
     connect(m.mnuWptUpload, &QAction::triggered, this, &frmMain::mnuWUpload_Click);
     connect(m.mnuTrkUpload, &QAction::triggered, this, &frmMain::mnuTUpload_Click);
     connect(m.mnuRteUpload, &QAction::triggered, this, &frmMain::mnuRUpload_Click);
+    connect(m.mnuStartRT, &QAction::triggered, this,
+            [this] { m_realTime->mnuStartRealTime_Click(); });
+    connect(m.mnuStopRT, &QAction::triggered, this,
+            [this] { m_realTime->mnuStopRealTime_Click(); });
     connect(m.mnuMeters, &QAction::triggered, this, [this] { mnuUnits_Click(false); });
     connect(m.mnuFeet, &QAction::triggered, this, [this] { mnuUnits_Click(true); });
     connect(m.mnuWptProperties, &QAction::triggered, this, [this] { Open_Properties(1); });
@@ -379,6 +384,8 @@ void frmMain::Form_Unload() {
     if (m_unloaded)
         return;
     m_unloaded = true;
+    // The real-time window saves its pending lines and polygons first.
+    m_realTime->unload();
     m_session->link().ClosePort();
     Settings::set("drive", "drive", m_dialogFolder);
     m_desktop->sayEnd();

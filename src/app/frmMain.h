@@ -45,6 +45,7 @@ class QuietDriver;
 class frmCalculateCEP;
 class frmHotlinking;
 class DesktopHosts;
+class RealTimeController;
 
 // How the program was started.
 struct StartOptions {
@@ -135,6 +136,8 @@ public:
     // ArcView, Landview and ArcExplorer on the desktop message channel.
     DesktopHosts& desktopHosts() { return *m_desktop; }
     bool interactive() const { return m_options.interactive; }
+    // Real-time tracking: START/STOP, the intakes and the real-time window.
+    RealTimeController& realTime() { return *m_realTime; }
     TransferState& transferState() { return m_transferState; }
     void setSerialSettings(const QString& settings) { m_serialSettings = settings; }
     // Ticks one Set Port / Set Baud Rate entry (Set Baud Rate only for serial ports).
@@ -267,6 +270,7 @@ private:
     std::unique_ptr<UploadSequencer> m_uploader;
     std::unique_ptr<TransferDispatcher> m_dispatcher;
     std::unique_ptr<QuietDriver> m_quietDriver;
+    std::unique_ptr<RealTimeController> m_realTime;
     QPointer<frmQuietStatus> m_quietStatus;
     QPointer<frmInfo> m_info;
     std::unique_ptr<GpsTable> m_table;

@@ -4,6 +4,7 @@
 #include "app/frmMain.h"
 
 #include "app/QuietDriver.h"
+#include "app/RealTimeController.h"
 #include "app/ReceiverConnection.h"
 #include "app/StatusPanels.h"
 #include "app/TransferDispatcher.h"
@@ -31,6 +32,7 @@ void frmMain::createReceiver() {
     m_dispatcher = std::make_unique<TransferDispatcher>(*this, garmin, m_transferState,
                                                         *m_connection, *m_uploader);
     m_quietDriver = std::make_unique<QuietDriver>(*this);
+    m_realTime = std::make_unique<RealTimeController>(*this);
     // D103 receivers number their symbols their own way; the maps are built
     // at start-up.
     for (gps::SymbolTranslation* t : {&m_dispatcher->symbols(), &m_uploader->symbols()}) {
