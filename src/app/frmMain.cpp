@@ -105,6 +105,8 @@ frmMain::frmMain(StartOptions options, QWidget* parent)
     buildMenus();
     buildControls();
     m_desktop = std::make_unique<DesktopHosts>(*this);
+    m_liveHosts.desktop = [this] { return &m_desktop->bridges(); };
+    m_realTime->setHosts(&m_liveHosts);
 
     m_syncTimer.setSingleShot(true);
     m_syncTimer.setInterval(30);
@@ -124,6 +126,9 @@ frmMain::~frmMain() {
     delete m_info.data();
     delete m_quietStatus.data();
     closeToolWindows();
+    // Live positions go nowhere once the hosts are being taken down.
+    if (m_realTime)
+        m_realTime->setHosts(nullptr);
     if (m_session) {
         m_session->disconnect(this);
         m_session->link().disconnect(this);

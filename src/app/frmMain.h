@@ -2,6 +2,7 @@
 
 #include "app/ControlStates.h"
 #include "app/HostPresence.h"
+#include "app/LiveHosts.h"
 #include "app/MainControls.h"
 #include "app/MainMenus.h"
 #include "app/TransferState.h"
@@ -306,6 +307,7 @@ private:
     bool m_unloaded = false;
     // Last: it reaches into the window while it is taken down.
     std::unique_ptr<DesktopHosts> m_desktop;
+    LiveHosts m_liveHosts;
 };
 
 } // namespace trekora
