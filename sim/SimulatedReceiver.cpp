@@ -27,6 +27,7 @@ const gps::pid::LinkIds& ids = gps::pid::L001;
 
 constexpr qint32 kSupportedRates[] = {4800, 9600, 19200, 38400, 57600, 115200};
 constexpr int kScreenChunk = 128;
+constexpr double kMetresPerDegree = 111320.0;
 constexpr std::int16_t kLeapSeconds = 18;
 constexpr float kGeoidSeparation = -32.0f; // ellipsoid below mean sea level here
 
@@ -580,53 +581,24 @@ void SimulatedReceiver::handleUpload(quint8 id, const QByteArray& data) {
 
 // ------------------------------------------------------------- screen
 
-quint8 SimulatedReceiver::screenPixel(int x, int y) {
-    if (x == 0 || y == 0 || x == kScreenWidth - 1 || y == kScreenHeight - 1)
-        return 15;
-    return static_cast<quint8>((x / 10 + y / 10) % 15);
+ScreenFormat SimulatedReceiver::screenFormat() const {
+    return m_config.screen.valid() ? m_config.screen : screenFormatOfProduct(m_config.productId);
 }
 
-quint32 SimulatedReceiver::screenColour(int index) {
-    return static_cast<quint32>(((index * 17) << 16) | ((255 - index * 17) << 8) | (index * 5));
+QImage SimulatedReceiver::screenPicture() const {
+    const ScreenFormat format = screenFormat();
+    return sim::screenPicture(drawMapPage(m_data, format.width, format.height),
+                              format.bitsPerPixel);
 }
 
 void SimulatedReceiver::queueScreen() {
-    const int bytesPerRow = (kScreenWidth + 3) / 4 * 4;
-    QByteArray header;
-    gps::ByteWriter h(header);
-    h.u32(0);
-    h.u32(0);
-    h.u32(static_cast<quint32>(bytesPerRow));
-    h.u32(8);
-    h.u32(kScreenWidth);
-    h.u32(kScreenHeight);
-    h.raw(QByteArray(12, '\0'));
-    queue(pid::ScreenData, header);
-    for (int i = 0; i < 16; ++i) {
-        QByteArray colour;
-        gps::ByteWriter c(colour);
-        c.u32(2);
-        c.u32(static_cast<quint32>(i));
-        const quint32 rgb = screenColour(i);
-        c.u8(static_cast<quint8>(rgb >> 16));
-        c.u8(static_cast<quint8>(rgb >> 8));
-        c.u8(static_cast<quint8>(rgb));
-        queue(pid::ScreenData, colour);
-    }
-    // Rows bottom-up, each padded to four bytes.
-    QByteArray pixels;
-    for (int row = kScreenHeight - 1; row >= 0; --row) {
-        for (int x = 0; x < bytesPerRow; ++x)
-            pixels.append(char(x < kScreenWidth ? screenPixel(x, row) : 0));
-    }
-    for (qsizetype offset = 0; offset < pixels.size(); offset += kScreenChunk) {
-        QByteArray chunk;
-        gps::ByteWriter c(chunk);
-        c.u32(1);
-        c.u32(static_cast<quint32>(offset));
-        c.raw(pixels.mid(offset, kScreenChunk));
-        queue(pid::ScreenData, chunk);
-    }
+    const ScreenFormat format = screenFormat();
+    const ScreenCanvas page = drawMapPage(m_data, format.width, format.height);
+    const QList<QByteArray> packets = screenPackets(page, format);
+    // The stop and vanish faults strike half way through the picture too.
+    for (qsizetype i = 0; i < packets.size(); ++i)
+        m_out.enqueue(Outgoing{pid::ScreenData, packets[i], false, i == packets.size() / 2});
+    pumpOut();
 }
 
 // ------------------------------------------------------------- positions

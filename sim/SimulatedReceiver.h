@@ -3,6 +3,7 @@
 #include "gps/link/FrameCodec.h"
 #include "gps/protocol/Capabilities.h"
 #include "sim/PositionWalk.h"
+#include "sim/ScreenPainter.h"
 #include "sim/SimData.h"
 
 #include <QObject>
@@ -65,6 +66,8 @@ struct SimConfig {
     // Packet kind of the track headers a download sends; 0 for the link
     // protocol's own. Some units send the second kind, 222.
     std::uint8_t trackHeaderId = 0;
+    // The screen; an invalid one (the default) means the product's own.
+    ScreenFormat screen;
 };
 
 // A handheld receiver on a pseudo-terminal. It runs on the event loop of the
@@ -94,11 +97,10 @@ public:
     int uploadReceived() const { return m_uploadReceived; }
     qint64 bytesReceived() const { return m_bytesReceived; }
 
-    // The screen image the unit shows (8 bits per pixel, 16 colours).
-    static constexpr int kScreenWidth = 100;
-    static constexpr int kScreenHeight = 120;
-    static quint8 screenPixel(int x, int y);
-    static quint32 screenColour(int index); // 0xRRGGBB
+    // The unit's screen, and the page it shows there (upright, in the
+    // screen's colours) for the screen image request.
+    ScreenFormat screenFormat() const;
+    QImage screenPicture() const;
 
 signals:
     // The host finished an upload (transfer complete received).

@@ -44,8 +44,14 @@ int main(int argc, char** argv) {
     const QCommandLineOption rate(QStringLiteral("rate"),
                                   QStringLiteral("Positions a second, 1 to 10 (default 1)"),
                                   QStringLiteral("HZ"));
-    parser.addOptions(
-        {data, link, nmea, throttle, product, software, description, protocols, fault, rate});
+    const QCommandLineOption screen(
+        QStringLiteral("screen"),
+        QStringLiteral("Screen as WIDTHxHEIGHTxBITS, bits 1, 2, 4, 8 or 16 (default: the "
+                       "product's; %1; others 160x288x2)")
+            .arg(screenProductsText()),
+        QStringLiteral("WxHxBITS"));
+    parser.addOptions({data, link, nmea, throttle, product, software, description, protocols,
+                       fault, rate, screen});
     parser.process(app);
 
     SimConfig config;
@@ -81,6 +87,15 @@ int main(int argc, char** argv) {
             return 2;
         }
         config.fault = *f;
+    }
+    if (parser.isSet(screen)) {
+        const auto format = screenFormatFromText(parser.value(screen));
+        if (!format) {
+            std::fprintf(stderr, "trekora-gpssim: --screen takes WIDTHxHEIGHTxBITS (16 to 1024 "
+                                 "pixels; 1, 2, 4, 8 or 16 bits)\n");
+            return 2;
+        }
+        config.screen = *format;
     }
     SimData simData = SimData::demo();
     if (parser.isSet(data)) {

@@ -16,9 +16,9 @@ struct Switch {
 const Switch kSwitches[] = {
     {Command::CalculateCep, true, {"mnuCEP"}},
     {Command::ImageHotlinks, true, {"mnuHotlink"}},
-    {Command::ScreenShot, false, {"mnuScreenShot"}},
+    {Command::ScreenShot, true, {"mnuScreenShot"}},
     {Command::RealTimeTracking, true, {"mnuStartRT", "mnuStopRT"}},
-    {Command::NmeaViewer, false, {"mnuNMEA"}},
+    {Command::NmeaViewer, true, {"mnuNMEA"}},
 };
 
 const Switch* find(Command command) {

@@ -5,6 +5,7 @@
 #include "app/QuietDriver.h"
 #include "app/RealTimeController.h"
 #include "app/ReceiverConnection.h"
+#include "app/ReceiverViews.h"
 #include "app/TransferDispatcher.h"
 #include "app/UploadSequencer.h"
 #include "app/frmFields.h"
@@ -120,6 +121,7 @@ frmMain::~frmMain() {
     // view from reading it afterwards.
     m_syncTimer.stop();
     Timer1.stop();
+    delete ReceiverViews::of(*this); // its windows use the session
     delete m_properties.data();
     delete m_about.data();
     delete m_splash.data();
@@ -214,6 +216,9 @@ void frmMain::connectMenus() {
     connect(m.mnuRTProperties, &QAction::triggered, this, [this] { Open_Properties(4); });
     connect(m.mnuHelpIndex, &QAction::triggered, this, &frmMain::mnuHelpIndex_Click);
     connect(m.mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
+    ReceiverViews* views = ReceiverViews::of(*this);
+    connect(m.mnuNMEA, &QAction::triggered, views, &ReceiverViews::mnuViewNMEA_Click);
+    connect(m.mnuScreenShot, &QAction::triggered, views, &ReceiverViews::mnuDDownload_Click);
 }
 
 void frmMain::buildControls() {

@@ -6,6 +6,7 @@
 #include "app/QuietDriver.h"
 #include "app/RealTimeController.h"
 #include "app/ReceiverConnection.h"
+#include "app/ReceiverViews.h"
 #include "app/StatusPanels.h"
 #include "app/TransferDispatcher.h"
 #include "app/UploadSequencer.h"
@@ -58,6 +59,9 @@ void frmMain::createReceiver() {
     connect(link, &GarminLink::DataCounts, this, [this](qint32 w, qint32 p, qint32 r, qint32 t) {
         m_connection->onDataCounts(w, p, r, t);
     });
+    // The NMEA viewer takes the link's sentences until the real-time intake
+    // hands them over.
+    new ReceiverViews(*this);
 }
 
 void frmMain::markPort(int index) {

@@ -218,6 +218,8 @@ signals:
     // The receiver acknowledged a packet of `kind` (uploads advance on it).
     void ackReceived(quint8 kind);
     void sentenceReceived(QString sentence);
+    // An NMEA sentence whose checksum is wrong; no other event carries it.
+    void badSentenceReceived(QString sentence);
     void imageProgress(qint16 percent, QImage picture);
 
 private:

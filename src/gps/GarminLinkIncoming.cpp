@@ -327,6 +327,10 @@ void GarminLink::onLine(const QByteArray& line) {
         emit sentenceReceived(text);
         if (!self)
             return;
+    } else if (line.startsWith('$')) {
+        emit badSentenceReceived(text);
+        if (!self)
+            return;
     }
     checkWaits();
 }

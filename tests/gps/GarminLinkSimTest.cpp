@@ -389,16 +389,11 @@ TEST_F(GarminLinkSim, ScreenImageArrivesWithProgress) {
     connectLink();
     link.RequestScreenShot();
     ASSERT_TRUE(waitFor([&] { return !rec.image.isNull(); }));
-    EXPECT_EQ(rec.image.width(), SimulatedReceiver::kScreenWidth);
-    EXPECT_EQ(rec.image.height(), SimulatedReceiver::kScreenHeight);
+    EXPECT_EQ(rec.image.size(), QSize(160, 288)); // the eTrex Legend's screen
     EXPECT_TRUE(std::is_sorted(rec.progress.begin(), rec.progress.end()));
     EXPECT_GT(rec.progress.size(), 10);
     EXPECT_EQ(rec.progress.last(), 100);
-    for (auto [x, y] : {std::pair{0, 0}, {5, 17}, {55, 33}, {99, 119}, {42, 100}}) {
-        const QRgb got = rec.image.pixel(x, y);
-        const quint32 want = SimulatedReceiver::screenColour(SimulatedReceiver::screenPixel(x, y));
-        EXPECT_EQ(got & 0xFFFFFF, want) << x << "," << y;
-    }
+    EXPECT_EQ(rec.image, sim->screenPicture());
 }
 
 TEST_F(GarminLinkSim, BaudRateChangesAndIsNegotiated) {

@@ -54,7 +54,7 @@ bool ScreenImageAssembler::addHeader(QByteArrayView data) {
     if (r.failed() || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
         return false;
     if (bitsPerPixel != 1 && bitsPerPixel != 2 && bitsPerPixel != 4 && bitsPerPixel != 8 &&
-        bitsPerPixel != 24)
+        bitsPerPixel != 16 && bitsPerPixel != 24)
         return false;
     if (bytesPerRow < (width * bitsPerPixel + 7) / 8 || bytesPerRow > kMaxSide * 4)
         return false;
@@ -104,6 +104,16 @@ QImage ScreenImageAssembler::image() const {
             if (m_bitsPerPixel == 24) {
                 const quint8* p = row + x * 3;
                 out[x] = qRgb(p[2], p[1], p[0]);
+                continue;
+            }
+            if (m_bitsPerPixel == 16) {
+                // Little-endian 5-6-5 red, green, blue; each widened to 8 bits
+                // by repeating its top bits, so full white stays white.
+                const int v = row[x * 2] | (row[x * 2 + 1] << 8);
+                const int r = (v >> 11) & 0x1F;
+                const int g = (v >> 5) & 0x3F;
+                const int b = v & 0x1F;
+                out[x] = qRgb((r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2));
                 continue;
             }
             const quint32 bit = x * m_bitsPerPixel;

@@ -10,7 +10,8 @@ namespace trekora::gps {
 
 // Puts a screen image together from the unit's screen packets (kind 69):
 // each starts with a section (0 header, 1 pixel data, 2 colour table) and an
-// offset. Pixel rows come bottom-up, each padded to 4 bytes.
+// offset. Pixel rows come bottom-up, each padded to 4 bytes; 1, 2, 4 and
+// 8 bits per pixel index the colour table, 16 are 5-6-5 RGB, 24 BGR.
 class ScreenImageAssembler {
 public:
     static constexpr int kMaxSide = 1024;
