@@ -85,6 +85,11 @@ public:
     GpxReader& reader() { return m_reader; }
     RecordKind kind() const { return m_kind; }
     bool tableRefused() const { return m_tableRefused; }
+    // Told the rows loaded so far, counting from `before`, after every row.
+    void setRowCallback(const std::function<void(qint64)>* onRow, qint64 before) {
+        m_onRow = onRow;
+        m_rowsBefore = before;
+    }
     qint64 rowsLoaded() const { return m_rowsLoaded; }
 
     // Points go to this table, in blocks of the context's block size if any.
@@ -117,6 +122,8 @@ public:
             return Flow::Pause;
         }
         ++m_rowsLoaded;
+        if (m_onRow && *m_onRow)
+            (*m_onRow)(m_rowsBefore + m_rowsLoaded);
         if (block)
             block->rowRecords.push_back(m_reader.pointsRead());
         if (m_reader.pointsRead() % kPointsPerEventTurn == 0)
@@ -207,6 +214,8 @@ private:
     qint64 m_paths = 0;
     qint64 m_rowsLoaded = 0;
     bool m_tableRefused = false;
+    const std::function<void(qint64)>* m_onRow = nullptr;
+    qint64 m_rowsBefore = 0;
 };
 
 PassedError openError(const QFile& file, const QString& path) {
@@ -279,6 +288,15 @@ std::optional<RecordKind> chooseKind(IoContext& io, const QString& path) {
     return askKind(contents);
 }
 
+void setUpTable(GpsTable& table, const QString& type) {
+    table.host().setBusy(true);
+    table.ResetTable();
+    table.host().showTableArea();
+    table.setRecordCounter(0);
+    table.setCurrentRecordType(type);
+    table.SetTableType(type);
+}
+
 } // namespace
 
 std::vector<RecordKind> GpxContents::kinds() const {
@@ -349,12 +367,7 @@ bool Open_Gpx(IoContext& io, const QString& path, PassedError* passed) {
         }
     }
     const QString type = recordTypeKey(load->kind());
-    table.host().setBusy(true);
-    table.ResetTable();
-    table.host().showTableArea();
-    table.setRecordCounter(0);
-    table.setCurrentRecordType(type);
-    table.SetTableType(type);
+    setUpTable(table, type);
     if (block) {
         block->startBlock();
         block->recordType = type;
@@ -383,6 +396,38 @@ bool Open_Gpx(IoContext& io, const QString& path, PassedError* passed) {
     if (io.projectTable && table.hasRecords())
         io.projectTable(true);
     table.host().setControls(ControlState::TableHasRecords);
+    return true;
+}
+
+bool Open_GpxFiles(IoContext& io, const QStringList& paths, RecordKind kind,
+                   const std::function<void(qint64 rows)>& onRow) {
+    GpsTable& table = io.table;
+    setUpTable(table, recordTypeKey(kind));
+    qint64 rows = 0;
+    for (const QString& path : paths) {
+        GpxLoad load(path, kind);
+        if (!load.open()) {
+            table.host().setBusy(false);
+            showReadError(path, load.file().errorString());
+            return false;
+        }
+        load.startBlock(io);
+        load.setRowCallback(&onRow, rows);
+        const GpxReader::Status status = load.reader().read(load);
+        rows += load.rowsLoaded();
+        if (status == GpxReader::Status::Failed || load.tableRefused()) {
+            table.host().setBusy(false);
+            if (status == GpxReader::Status::Failed)
+                showReadError(path, load.reader().error());
+            return false;
+        }
+    }
+    table.host().setBusy(false);
+    if (rows > 0) {
+        if (io.projectTable)
+            io.projectTable(true);
+        table.host().setControls(ControlState::TableHasRecords);
+    }
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include "table/RecordKind.h"
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace trekora {
@@ -33,5 +35,12 @@ bool surveyGpx(const QString& path, GpxContents& contents, QString& error);
 // that cannot be opened is passed on in `passed`; a file that is not good
 // GPX is reported with the line at fault.
 bool Open_Gpx(IoContext& io, const QString& path, PassedError* passed = nullptr);
+
+// Empties the table, sets it up for `kind` and appends the points of that
+// kind from each file in turn (a unit that mounts as a drive keeps its data
+// in several). `onRow` is told the rows loaded so far after every row. An
+// unreadable file ends the load with its error shown; rows loaded stay.
+bool Open_GpxFiles(IoContext& io, const QStringList& paths, RecordKind kind,
+                   const std::function<void(qint64 rows)>& onRow = {});
 
 } // namespace trekora
