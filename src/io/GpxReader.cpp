@@ -186,8 +186,7 @@ GpxReader::Role GpxReader::pathChild(QStringView name) {
                                                            {"number", Field::Number}};
     for (const auto& [text, field] : fields)
         if (name == QLatin1String(text)) {
-            m_field = field;
-            m_text.clear();
+            startField(field, name);
             return Role::Field;
         }
     return name == QLatin1String("extensions") ? Role::PathExtension : Role::Ignore;
@@ -202,8 +201,7 @@ GpxReader::Role GpxReader::pointChild(QStringView name) {
         {"cmt", Field::Cmt}, {"desc", Field::Desc}, {"sym", Field::Sym}};
     for (const auto& [text, field] : fields)
         if (name == QLatin1String(text)) {
-            m_field = field;
-            m_text.clear();
+            startField(field, name);
             return Role::Field;
         }
     return name == QLatin1String("extensions") ? Role::PointExtension : Role::Ignore;
@@ -234,9 +232,14 @@ GpxReader::Role GpxReader::extensionChild(QStringView name, Role area) {
     }
     if (field == Field::None)
         return area;
-    m_field = field;
-    m_text.clear();
+    startField(field, name);
     return Role::Field;
+}
+
+void GpxReader::startField(Field field, QStringView name) {
+    m_field = field;
+    m_fieldName = name.toString();
+    m_text.clear();
 }
 
 void GpxReader::startPoint(GpxKind kind) {
@@ -268,7 +271,7 @@ bool GpxReader::onText() {
         return true;
     if (m_text.size() + m_xml.text().size() > kMaxText) {
         fail(QStringLiteral("the text of <%1> is longer than %2 characters")
-                 .arg(m_xml.name().isEmpty() ? QStringLiteral("value") : m_xml.name().toString())
+                 .arg(m_fieldName)
                  .arg(kMaxText));
         return false;
     }

@@ -114,6 +114,7 @@ private:
     Role pointChild(QStringView name);
     Role extensionChild(QStringView name, Role area);
     void startPoint(GpxKind kind);
+    void startField(Field field, QStringView name);
     void finishField();
     bool wanted(GpxKind kind) const;
     GpxSink::Flow deliver(GpxSink& sink);
@@ -144,6 +145,7 @@ private:
     qint64 m_points = 0;
 
     Field m_field = Field::None;
+    QString m_fieldName;
     QString m_text;
 };
 

@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 #include <cmath>
+#include <map>
+#include <string_view>
 
 namespace trekora {
 
@@ -101,17 +103,20 @@ private:
         double lon;
     };
 
-    QString cell(int row, const char* field) const {
-        const int c = m_io.table.FindColumn(QLatin1String(field));
-        return c > 0 ? m_grid.text(row, c) : QString();
+    QString cell(int row, const char* field) {
+        auto it = m_columns.find(field);
+        if (it == m_columns.end())
+            it = m_columns.emplace(field, m_io.table.FindColumn(QLatin1String(field))).first;
+        return it->second > 0 ? m_grid.text(row, it->second) : QString();
     }
 
     std::optional<Position> readPosition(int row) {
         const QString lat = cell(row, "lat"), lon = cell(row, "long");
         const auto y = text::fileNumber(lat), x = text::fileNumber(lon);
         const bool latOk = y && std::abs(*y) <= 90, lonOk = x && std::abs(*x) <= 180;
+        // GPX longitudes run from -180 up to, not including, 180.
         if (latOk && lonOk)
-            return Position{*y, *x};
+            return Position{*y, *x == 180.0 ? -180.0 : *x};
         m_io.report.valueNotWritten(row, latOk ? QStringLiteral("long") : QStringLiteral("lat"),
                                     latOk ? lon : lat,
                                     QStringLiteral("is not a position; the record is left out"));
@@ -119,7 +124,7 @@ private:
     }
 
     // A length cell in metres, as GPX states lengths.
-    std::optional<double> metres(int row, const char* field) const {
+    std::optional<double> metres(int row, const char* field) {
         const auto value = text::fileNumber(cell(row, field));
         if (!value)
             return std::nullopt;
@@ -155,7 +160,7 @@ private:
         }
     }
 
-    std::optional<qint64> time(int row, bool named) const {
+    std::optional<qint64> time(int row, bool named) {
         if (m_io.table.currentRecordKind() == RecordKind::RealTime)
             return gpxtime::fromDateAndTime(cell(row, "date"), cell(row, "time"));
         // A waypoint's time, when it has one, is its comment.
@@ -226,6 +231,8 @@ private:
     const DataGrid& m_grid;
     QXmlStreamWriter& m_xml;
     bool m_feet;
+    // Column of each field, looked up once.
+    std::map<std::string_view, int> m_columns;
 };
 
 bool reportWriteError(int number, const char* description) {
