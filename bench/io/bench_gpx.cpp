@@ -11,6 +11,7 @@
 #include "io/DriveTransfer.h"
 #include "io/FieldMapping.h"
 #include "io/FileImport.h"
+#include "io/GpxImport.h"
 #include "io/IoContext.h"
 #include "table/FieldSettings.h"
 #include "table/GpsTable.h"
@@ -31,6 +32,15 @@
 using namespace trekora;
 
 namespace {
+
+// CPU seconds this process has used: the machine may be shared, and wall
+// time then says more about the neighbours than about the code.
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 long peakMb() {
     rusage usage{};
@@ -67,6 +77,7 @@ qint64 writeTrack(const QString& path, qint64 megabytes, qint64 maxPoints = -1) 
 
 struct Figure {
     double seconds = 0;
+    double cpu = 0;
     long peakMb = 0;
     bool ok = false;
 };
@@ -94,6 +105,8 @@ Figure runChild(const QStringList& command) {
     Figure f;
     f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     f.peakMb = usage.ru_maxrss / 1024;
+    f.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     f.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return f;
 }
@@ -112,6 +125,15 @@ int main(int argc, char** argv) {
     const QString path = dir.filePath(QStringLiteral("big.gpx"));
     const qint64 points = writeTrack(path, megabytes);
     const long before = peakMb();
+    {
+        // The XML alone: the reader with nothing kept.
+        const double c0 = cpuSeconds();
+        GpxContents contents;
+        QString error;
+        surveyGpx(path, contents, error);
+        std::printf("reading the XML alone: CPU %.3f s (%lld points)\n", cpuSeconds() - c0,
+                    static_cast<long long>(contents.trackPoints));
+    }
 
     HeadlessTableHost host;
     GpsTable table(host);
@@ -124,16 +146,19 @@ int main(int argc, char** argv) {
     qint64 loaded = 0;
     bool ok = true;
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = cpuSeconds();
     do {
         ok = Open_File(io, path);
         loaded += table.recordCount();
     } while (ok && block.more);
     const double ours =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("GPX track of %lld MB, %lld points: trekora load %.3f s (%lld rows%s), "
+    const double oursCpu = cpuSeconds() - cpuStart;
+    std::printf("GPX track of %lld MB, %lld points: trekora load %.3f s (CPU %.3f s; %lld rows%s), "
                 "peak memory +%ld MB over %ld MB\n",
-                megabytes, static_cast<long long>(points), ours, static_cast<long long>(loaded),
-                ok && loaded == points ? "" : ", FAILED", peakMb() - before, before);
+                megabytes, static_cast<long long>(points), ours, oursCpu,
+                static_cast<long long>(loaded), ok && loaded == points ? "" : ", FAILED",
+                peakMb() - before, before);
 
     const QString gpsbabel = QStandardPaths::findExecutable(QStringLiteral("gpsbabel"));
     if (gpsbabel.isEmpty()) {
@@ -142,8 +167,9 @@ int main(int argc, char** argv) {
     }
     const Figure peer = runChild(
         {gpsbabel, QStringLiteral("-i"), QStringLiteral("gpx"), QStringLiteral("-f"), path});
-    std::printf("gpsbabel -i gpx -f (read only) %.3f s, peak %ld MB%s; ratio %.2f\n", peer.seconds,
-                peer.peakMb, peer.ok ? "" : " FAILED", ours / peer.seconds);
+    std::printf("gpsbabel -i gpx -f (read only) %.3f s (CPU %.3f s), peak %ld MB%s; CPU ratio "
+                "%.2f\n",
+                peer.seconds, peer.cpu, peer.peakMb, peer.ok ? "" : " FAILED", oursCpu / peer.cpu);
 
     // A unit on USB: Garmin/GPX/Current/Current.gpx holding 10,000 points.
     const QString unit = dir.filePath(QStringLiteral("unit/Garmin/GPX"));
@@ -151,21 +177,23 @@ int main(int argc, char** argv) {
     const QString current = unit + QStringLiteral("/Current/Current.gpx");
     writeTrack(current, 0, 10000);
     io.block = nullptr;
-    double best = 1e9;
+    double best = 1e9, bestCpu = 1e9;
     DriveDownload download;
     for (int run = 0; run < 3; ++run) {
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = cpuSeconds();
         download = DownloadFromDrive(io, unit, RecordKind::Track);
         best = std::min(
             best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        bestCpu = std::min(bestCpu, cpuSeconds() - c0);
     }
     const Figure peerUnit = runChild(
         {gpsbabel, QStringLiteral("-i"), QStringLiteral("gpx"), QStringLiteral("-f"), current});
-    std::printf("drive download of a 10,000-point track: trekora %.3f s (%lld of %lld rows%s); "
-                "gpsbabel reading it %.3f s%s\n",
-                best, static_cast<long long>(download.received),
+    std::printf("drive download of a 10,000-point track: trekora %.3f s (CPU %.3f s; %lld of "
+                "%lld rows%s); gpsbabel reading it %.3f s (CPU %.3f s)%s\n",
+                best, bestCpu, static_cast<long long>(download.received),
                 static_cast<long long>(download.total),
                 download.ok && download.received == 10000 ? "" : ", FAILED", peerUnit.seconds,
-                peerUnit.ok ? "" : " FAILED");
+                peerUnit.cpu, peerUnit.ok ? "" : " FAILED");
     return 0;
 }

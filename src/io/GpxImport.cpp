@@ -76,7 +76,8 @@ const QStringList& fieldsOf(RecordKind kind) {
 // Kept between the blocks of a block-wise read.
 class GpxLoad : public GpxSink {
 public:
-    GpxLoad(const QString& path, RecordKind kind) : m_file(path), m_reader(m_file), m_kind(kind) {
+    GpxLoad(const QString& path, RecordKind kind)
+        : m_file(path), m_reader(m_file), m_kind(kind), m_typeText(recordTypeKey(kind).toUpper()) {
         m_reader.setKinds({gpxKindOf(kind)});
     }
 
@@ -163,7 +164,7 @@ private:
                                    const GpsTable& table) const {
         std::vector<QString> v;
         v.reserve(24);
-        v.push_back(recordTypeKey(m_kind).toUpper());
+        v.push_back(m_typeText);
         v.push_back(ident(p, table));
         v.push_back(coordinate(p.lat));
         v.push_back(coordinate(p.lon));
@@ -206,6 +207,7 @@ private:
     QFile m_file;
     GpxReader m_reader;
     RecordKind m_kind;
+    QString m_typeText; // "TRACK"
     IoContext* m_io = nullptr;
     QString m_columns;
     bool m_feet = false;

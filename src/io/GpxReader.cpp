@@ -12,13 +12,24 @@ namespace {
 const QString kGpx11 = QStringLiteral("http://www.topografix.com/GPX/1/1");
 const QString kGpx10 = QStringLiteral("http://www.topografix.com/GPX/1/0");
 
+// `name` equals the ASCII `text`, compared character by character: cheaper
+// than a general string comparison for the short names of GPX.
+template <qsizetype N> bool equals(QStringView name, const char (&text)[N]) {
+    if (name.size() != N - 1)
+        return false;
+    for (qsizetype i = 0; i < N - 1; ++i)
+        if (name[i].unicode() != char16_t(text[i]))
+            return false;
+    return true;
+}
+
 bool is(QStringView name, const char* text) {
     return name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
 }
 
-std::optional<double> number(const QString& text) {
+std::optional<double> number(QStringView text) {
     bool ok = false;
-    const double value = QStringView(text).trimmed().toDouble(&ok);
+    const double value = text.toDouble(&ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
@@ -26,20 +37,59 @@ std::optional<double> number(const QString& text) {
 
 } // namespace
 
-GpxReader::GpxReader(QIODevice& device) : m_device(device) {
-    m_chunk.resize(kChunkBytes);
+BoundedDevice::BoundedDevice(QIODevice& source, qint64 limit) : m_source(source), m_limit(limit) {
+    open(QIODevice::ReadOnly);
 }
 
-bool GpxReader::feed() {
-    const qint64 got = m_device.read(m_chunk.data(), kChunkBytes);
-    if (got <= 0) {
-        m_deviceDone = true;
-        return false;
+qint64 BoundedDevice::readData(char* data, qint64 maxSize) {
+    if (m_delivered - m_mark > m_limit) {
+        m_tripped = true;
+        return -1;
     }
-    m_xml.addData(m_chunk.first(got));
-    m_fedSinceToken += got;
-    return true;
+    const qint64 got = m_source.read(data, maxSize);
+    if (got > 0)
+        m_delivered += got;
+    return got;
 }
+
+GpxReader::Tag GpxReader::tagOf(QStringView name) {
+    switch (name.size()) {
+    case 3:
+        return equals(name, "wpt")   ? Tag::Wpt
+               : equals(name, "rte") ? Tag::Rte
+               : equals(name, "trk") ? Tag::Trk
+               : equals(name, "ele") ? Tag::Ele
+               : equals(name, "cmt") ? Tag::Cmt
+               : equals(name, "sym") ? Tag::Sym
+                                     : Tag::Other;
+    case 4:
+        return equals(name, "time")   ? Tag::Time
+               : equals(name, "name") ? Tag::Name
+               : equals(name, "desc") ? Tag::Desc
+                                      : Tag::Other;
+    case 5:
+        return equals(name, "rtept") ? Tag::Rtept : equals(name, "trkpt") ? Tag::Trkpt : Tag::Other;
+    case 6:
+        return equals(name, "trkseg")   ? Tag::Trkseg
+               : equals(name, "number") ? Tag::Number
+                                        : Tag::Other;
+    case 10:
+        return equals(name, "extensions") ? Tag::Extensions : Tag::Other;
+    default:
+        return Tag::Other;
+    }
+}
+
+QString GpxReader::fieldName(Field field) {
+    static const char* const names[] = {
+        "",       "ele",    "time",      "name",        "cmt",          "desc",          "sym",
+        "number", "Depth",  "Proximity", "DisplayMode", "DisplayColor", "StreetAddress", "City",
+        "State",  "Country"};
+    return QLatin1String(names[int(field)]);
+}
+
+GpxReader::GpxReader(QIODevice& device)
+    : m_device(device), m_bounded(device, kMaxPendingBytes), m_xml(&m_bounded) {}
 
 GpxReader::Status GpxReader::fail(const QString& text) {
     m_error = QStringLiteral("Line %1: %2").arg(m_xml.lineNumber()).arg(text);
@@ -63,20 +113,17 @@ GpxReader::Status GpxReader::read(GpxSink& sink) {
         if (m_xml.hasError()) {
             if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
                 return fail(m_xml.errorString());
-            // More of the file is needed; a token that never ends within
-            // bounds is a broken or hostile file, not a reason to read it all.
-            if (m_fedSinceToken > kMaxPendingBytes)
+            // A token that never ends within bounds is a broken or hostile
+            // file, not a reason to read it all.
+            if (m_bounded.tripped())
                 return fail(QStringLiteral("an element or text longer than %1 bytes")
                                 .arg(kMaxPendingBytes));
-            if (!feed()) {
-                if (m_device.bytesAvailable() > 0 || !m_device.atEnd())
-                    return fail(m_device.errorString());
-                return fail(m_sawRoot ? QStringLiteral("the file ends inside the GPX document")
-                                      : QStringLiteral("Not a GPX file"));
-            }
-            continue;
+            if (!m_device.atEnd())
+                return fail(m_device.errorString());
+            return fail(m_sawRoot ? QStringLiteral("the file ends inside the GPX document")
+                                  : QStringLiteral("Not a GPX file"));
         }
-        m_fedSinceToken = 0;
+        m_bounded.markToken();
         switch (token) {
         case QXmlStreamReader::StartElement:
             if (!onStart())
@@ -126,48 +173,52 @@ bool GpxReader::onStart() {
         m_stack.push_back(Role::Root);
         return true;
     }
+    const Role parent = m_stack.back();
+    if (parent == Role::Field || parent == Role::Ignore) {
+        m_stack.push_back(Role::Ignore);
+        return true;
+    }
+    // One look at the namespace and the name per element: a long track has
+    // millions of them.
+    const Tag tag = m_xml.namespaceUri() == m_namespace ? tagOf(name) : Tag::Foreign;
     Role role = Role::Ignore;
-    switch (m_stack.back()) {
+    switch (parent) {
     case Role::Root:
-        if (isGpx() && name == QLatin1String("wpt")) {
+        if (tag == Tag::Wpt) {
             startPoint(GpxKind::Waypoint);
             role = Role::Point;
-        } else if (isGpx() && (name == QLatin1String("rte") || name == QLatin1String("trk"))) {
-            m_pathKind = name == QLatin1String("rte") ? GpxKind::Route : GpxKind::Track;
+        } else if (tag == Tag::Rte || tag == Tag::Trk) {
+            m_pathKind = tag == Tag::Rte ? GpxKind::Route : GpxKind::Track;
             m_path = GpxPath();
             m_pathStarted = false;
             role = m_pathKind == GpxKind::Route ? Role::Route : Role::Track;
         }
         break;
     case Role::Route:
-        if (isGpx() && name == QLatin1String("rtept")) {
+    case Role::Track:
+        if (parent == Role::Route && tag == Tag::Rtept) {
             m_segmentStart = !m_pathStarted;
             startPoint(GpxKind::Route);
             role = Role::Point;
-        } else {
-            role = pathChild(name);
-        }
-        break;
-    case Role::Track:
-        if (isGpx() && name == QLatin1String("trkseg")) {
+        } else if (parent == Role::Track && tag == Tag::Trkseg) {
             m_segmentStart = true;
             role = Role::Segment;
         } else {
-            role = pathChild(name);
+            role = pathChild(tag, name);
         }
         break;
     case Role::Segment:
-        if (isGpx() && name == QLatin1String("trkpt")) {
+        if (tag == Tag::Trkpt) {
             startPoint(GpxKind::Track);
             role = Role::Point;
         }
         break;
     case Role::Point:
-        role = pointChild(name);
+        role = pointChild(tag, name);
         break;
     case Role::PointExtension:
     case Role::PathExtension:
-        role = extensionChild(name, m_stack.back());
+        role = extensionChild(name, parent);
         break;
     case Role::Field:
     case Role::Ignore:
@@ -177,34 +228,47 @@ bool GpxReader::onStart() {
     return true;
 }
 
-GpxReader::Role GpxReader::pathChild(QStringView name) {
-    if (!isGpx())
+GpxReader::Role GpxReader::pathChild(Tag tag, QStringView name) {
+    switch (tag) {
+    case Tag::Foreign:
         return extensionChild(name, Role::PathExtension);
-    static const std::pair<const char*, Field> fields[] = {{"name", Field::Name},
-                                                           {"cmt", Field::Cmt},
-                                                           {"desc", Field::Desc},
-                                                           {"number", Field::Number}};
-    for (const auto& [text, field] : fields)
-        if (name == QLatin1String(text)) {
-            startField(field, name);
-            return Role::Field;
-        }
-    return name == QLatin1String("extensions") ? Role::PathExtension : Role::Ignore;
+    case Tag::Name:
+        return startField(Field::Name);
+    case Tag::Cmt:
+        return startField(Field::Cmt);
+    case Tag::Desc:
+        return startField(Field::Desc);
+    case Tag::Number:
+        return startField(Field::Number);
+    case Tag::Extensions:
+        return Role::PathExtension;
+    default:
+        return Role::Ignore;
+    }
 }
 
-GpxReader::Role GpxReader::pointChild(QStringView name) {
-    // GPX 1.0 puts other namespaces' elements straight into the point.
-    if (!isGpx())
+GpxReader::Role GpxReader::pointChild(Tag tag, QStringView name) {
+    switch (tag) {
+    case Tag::Foreign:
+        // GPX 1.0 puts other namespaces' elements straight into the point.
         return extensionChild(name, Role::PointExtension);
-    static const std::pair<const char*, Field> fields[] = {
-        {"ele", Field::Ele}, {"time", Field::Time}, {"name", Field::Name},
-        {"cmt", Field::Cmt}, {"desc", Field::Desc}, {"sym", Field::Sym}};
-    for (const auto& [text, field] : fields)
-        if (name == QLatin1String(text)) {
-            startField(field, name);
-            return Role::Field;
-        }
-    return name == QLatin1String("extensions") ? Role::PointExtension : Role::Ignore;
+    case Tag::Ele:
+        return startField(Field::Ele);
+    case Tag::Time:
+        return startField(Field::Time);
+    case Tag::Name:
+        return startField(Field::Name);
+    case Tag::Cmt:
+        return startField(Field::Cmt);
+    case Tag::Desc:
+        return startField(Field::Desc);
+    case Tag::Sym:
+        return startField(Field::Sym);
+    case Tag::Extensions:
+        return Role::PointExtension;
+    default:
+        return Role::Ignore;
+    }
 }
 
 // The receivers' own extensions (depth, proximity, display mode, address,
@@ -232,14 +296,13 @@ GpxReader::Role GpxReader::extensionChild(QStringView name, Role area) {
     }
     if (field == Field::None)
         return area;
-    startField(field, name);
-    return Role::Field;
+    return startField(field);
 }
 
-void GpxReader::startField(Field field, QStringView name) {
+GpxReader::Role GpxReader::startField(Field field) {
     m_field = field;
-    m_fieldName = name.toString();
-    m_text.clear();
+    m_text.resize(0); // keeps its capacity: no allocation per value
+    return Role::Field;
 }
 
 void GpxReader::startPoint(GpxKind kind) {
@@ -271,68 +334,68 @@ bool GpxReader::onText() {
         return true;
     if (m_text.size() + m_xml.text().size() > kMaxText) {
         fail(QStringLiteral("the text of <%1> is longer than %2 characters")
-                 .arg(m_fieldName)
+                 .arg(fieldName(m_field))
                  .arg(kMaxText));
         return false;
     }
-    m_text += m_xml.text();
+    m_text.append(m_xml.text());
     return true;
 }
 
 void GpxReader::finishField() {
-    const QString text = m_text.trimmed();
+    const QStringView view = QStringView(m_text).trimmed();
     GpxPoint& p = m_point;
+    const bool inPoint = m_stack.back() == Role::Point;
     switch (m_field) {
     case Field::Ele:
-        p.ele = number(text);
+        p.ele = number(view);
         break;
     case Field::Time:
-        p.time = gpxtime::parse(text);
+        p.time = gpxtime::parse(view);
         break;
     case Field::Name:
-        (m_stack.back() == Role::Point ? p.name : m_path.name) = text;
+        (inPoint ? p.name : m_path.name) = view.toString();
         break;
     case Field::Cmt:
-        (m_stack.back() == Role::Point ? p.comment : m_path.comment) = text;
+        (inPoint ? p.comment : m_path.comment) = view.toString();
         break;
     case Field::Desc:
-        (m_stack.back() == Role::Point ? p.description : m_path.description) = text;
+        (inPoint ? p.description : m_path.description) = view.toString();
         break;
     case Field::Sym:
-        p.symbol = text;
+        p.symbol = view.toString();
         break;
     case Field::Number:
-        m_path.number = text;
+        m_path.number = view.toString();
         break;
     case Field::Depth:
-        p.depth = number(text);
+        p.depth = number(view);
         break;
     case Field::Proximity:
-        p.proximity = number(text);
+        p.proximity = number(view);
         break;
     case Field::DisplayMode:
-        p.displayMode = text;
+        p.displayMode = view.toString();
         break;
     case Field::DisplayColor:
-        m_path.displayColor = text;
+        m_path.displayColor = view.toString();
         break;
     case Field::Street:
-        p.street = p.street.isEmpty() ? text : p.street + u' ' + text;
+        p.street = p.street.isEmpty() ? view.toString() : p.street + u' ' + view.toString();
         break;
     case Field::City:
-        p.city = text;
+        p.city = view.toString();
         break;
     case Field::State:
-        p.state = text;
+        p.state = view.toString();
         break;
     case Field::Country:
-        p.country = text;
+        p.country = view.toString();
         break;
     case Field::None:
         break;
     }
     m_field = Field::None;
-    m_text.clear();
 }
 
 void GpxReader::startPath(GpxSink& sink) {

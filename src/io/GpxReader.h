@@ -47,6 +47,29 @@ public:
     virtual void refused(qint64, const QString&, const QString&, const QString&) {}
 };
 
+// Hands the XML reader the bytes of a device, but no more than a bound past
+// the last point where the reader finished a token: a single element or text
+// can then not grow without limit, whatever the file holds.
+class BoundedDevice : public QIODevice {
+public:
+    BoundedDevice(QIODevice& source, qint64 limit);
+    bool isSequential() const override { return true; }
+    // The reader has finished a token: what it read so far is accounted for.
+    void markToken() { m_mark = m_delivered; }
+    bool tripped() const { return m_tripped; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QIODevice& m_source;
+    qint64 m_limit;
+    qint64 m_delivered = 0;
+    qint64 m_mark = 0;
+    bool m_tripped = false;
+};
+
 // Streams a GPX 1.1 or 1.0 file from a device: only the element being read is
 // held, whatever the file's size. Bad input ends the read with an error that
 // names the line; an element or text of unreasonable size, or nesting deeper
@@ -56,7 +79,6 @@ public:
     static constexpr int kMaxDepth = 256;
     static constexpr qsizetype kMaxText = 1 << 16;      // characters of one value
     static constexpr qint64 kMaxPendingBytes = 4 << 20; // bytes of one unfinished token
-    static constexpr qint64 kChunkBytes = 1 << 16;
 
     enum class Status { Done, Paused, Failed };
 
@@ -104,27 +126,44 @@ private:
         Country
     };
 
-    bool feed();
     Status fail(const QString& text);
     bool onStart();
     bool onEnd(GpxSink& sink, bool& paused);
     bool onText();
-    bool isGpx() const { return m_xml.namespaceUri() == m_namespace; }
-    Role pathChild(QStringView name);
-    Role pointChild(QStringView name);
+    // The GPX elements the reader knows; Foreign for another namespace's.
+    enum class Tag {
+        Other,
+        Foreign,
+        Wpt,
+        Rte,
+        Trk,
+        Rtept,
+        Trkseg,
+        Trkpt,
+        Ele,
+        Time,
+        Name,
+        Cmt,
+        Desc,
+        Sym,
+        Number,
+        Extensions
+    };
+    static Tag tagOf(QStringView name);
+    static QString fieldName(Field field);
+    Role pathChild(Tag tag, QStringView name);
+    Role pointChild(Tag tag, QStringView name);
     Role extensionChild(QStringView name, Role area);
     void startPoint(GpxKind kind);
-    void startField(Field field, QStringView name);
+    Role startField(Field field);
     void finishField();
     bool wanted(GpxKind kind) const;
     GpxSink::Flow deliver(GpxSink& sink);
     void startPath(GpxSink& sink);
 
     QIODevice& m_device;
+    BoundedDevice m_bounded;
     QXmlStreamReader m_xml;
-    QByteArray m_chunk;
-    qint64 m_fedSinceToken = 0;
-    bool m_deviceDone = false;
     bool m_sawRoot = false;
     QString m_namespace;
     QString m_creator;
@@ -145,7 +184,6 @@ private:
     qint64 m_points = 0;
 
     Field m_field = Field::None;
-    QString m_fieldName;
     QString m_text;
 };
 
