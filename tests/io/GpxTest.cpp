@@ -269,3 +269,22 @@ TEST_F(GpxTest, GpsbabelKeepsEveryPointNameElevationAndTime) {
         EXPECT_EQ(points(readFile(back)), written) << recordTypeKey(kind).toStdString();
     }
 }
+
+TEST_F(GpxTest, LoadFromAndSaveToFileTakeGpx) {
+    ui.answerFile(mixed(), 4);
+    io.gpxKind = RecordKind::Track;
+    LoadFromFileCommand(io);
+    EXPECT_EQ(ui.records().value(0).title,
+              "ArcView Shapefile (*.shp)|*.shp|DBase IV (*.dbf)|*.dbf|Text File (*.txt)|*.txt|"
+              "GPS Exchange Format (*.gpx)|*.gpx");
+    EXPECT_EQ(ui.messages().value(0), "File was loaded successfully from " + mixed());
+    EXPECT_EQ(table.recordCount(), 3);
+
+    // An existing GPX file is replaced whole: no question about appending.
+    const QString path = writeFile("old.gpx", "old");
+    ui.clear();
+    ui.answerFile(path, 6);
+    ASSERT_TRUE(SaveToFileCommand(io));
+    EXPECT_EQ(ui.messages(), QStringList{"File was written successfully to " + path});
+    EXPECT_EQ(points(readFile(path)).size(), 3);
+}
