@@ -24,6 +24,8 @@ public:
     MapSystem system; // the layer's own system
     QStringList fields; // field names, in the features' value order
     bool visible = true;
+    // The field whose value names the file the identify tool opens.
+    QString hotlink = QStringLiteral("filename");
 
     const std::vector<MapFeature>& features() const { return m_features; }
     // Features in the layer's own system; converted by `setMapSystem`.
@@ -37,8 +39,8 @@ public:
 
     // Index of the field (case-insensitive), or -1.
     int fieldIndex(const QString& fieldName) const;
-    // The hot-link field: "filename" when the layer has it, else -1.
-    int hotlinkField() const { return fieldIndex(QStringLiteral("filename")); }
+    // The index of the hot-link field, or -1 when the layer has none.
+    int hotlinkField() const { return hotlink.isEmpty() ? -1 : fieldIndex(hotlink); }
 
     // The feature nearest to `p` within `tolerance` map units, or -1.
     int featureAt(QPointF p, double tolerance) const;

@@ -9,6 +9,7 @@
 #include "shapes/ShapeError.h"
 
 #include <QFileInfo>
+#include <cpl_conv.h>
 #include <gdal.h>
 #include <ogr_api.h>
 #include <ogr_srs_api.h>

@@ -51,6 +51,8 @@ public:
     // The layer of that name, added when missing.
     GraphicsLayer& graphicsLayer(const QString& name);
     bool removeGraphicsLayer(const QString& name);
+    // Tells painters that a layer's features changed in place.
+    void layersChanged() { notify(MapChange::Layers); }
     // Tells painters that a graphic changed in place.
     void graphicsChanged() { notify(MapChange::Graphics); }
 
