@@ -55,8 +55,7 @@ QRectF rectOf(const hosts::MapEnvelope& e) {
 
 MapWindowHost::Where& MapWindowHost::where(hosts::GraphicId id) {
     const auto it = m_graphics.find(id);
-    if (it == m_graphics.end() ||
-        !m_window.model().findGraphicsLayer(it->second.layer) ||
+    if (it == m_graphics.end() || !m_window.model().findGraphicsLayer(it->second.layer) ||
         !m_window.model().findGraphicsLayer(it->second.layer)->find(it->second.element))
         throw MapError(errors::kNotFound, QStringLiteral("The graphic element does not exist"));
     return it->second;
@@ -73,8 +72,8 @@ hosts::GraphicId MapWindowHost::addGraphic(const QString& layer, const hosts::Gr
     return m_nextId++;
 }
 
-std::vector<hosts::GraphicId> MapWindowHost::addGraphics(const QString& layer,
-                                                         const std::vector<hosts::Graphic>& graphics) {
+std::vector<hosts::GraphicId>
+MapWindowHost::addGraphics(const QString& layer, const std::vector<hosts::Graphic>& graphics) {
     std::vector<hosts::GraphicId> ids;
     ids.reserve(graphics.size());
     for (const hosts::Graphic& g : graphics)
@@ -82,7 +81,9 @@ std::vector<hosts::GraphicId> MapWindowHost::addGraphics(const QString& layer,
     return ids;
 }
 
-hosts::Graphic MapWindowHost::graphic(hosts::GraphicId id) { return where(id).graphic; }
+hosts::Graphic MapWindowHost::graphic(hosts::GraphicId id) {
+    return where(id).graphic;
+}
 
 void MapWindowHost::updateGraphic(hosts::GraphicId id, const hosts::Graphic& graphic) {
     Where& w = where(id);
@@ -119,7 +120,9 @@ bool MapWindowHost::hasGraphicsLayer(const QString& name) {
     return m_window.model().findGraphicsLayer(name) != nullptr;
 }
 
-void MapWindowHost::addGraphicsLayer(const QString& name) { m_window.model().graphicsLayer(name); }
+void MapWindowHost::addGraphicsLayer(const QString& name) {
+    m_window.model().graphicsLayer(name);
+}
 
 void MapWindowHost::setActiveGraphicsLayer(const QString& name) {
     if (!hasGraphicsLayer(name))
@@ -167,7 +170,9 @@ double MapWindowHost::length(const hosts::MapGeometry& geometry) {
     return hosts::planarLength(geometry);
 }
 
-double MapWindowHost::area(const hosts::MapGeometry& geometry) { return hosts::planarArea(geometry); }
+double MapWindowHost::area(const hosts::MapGeometry& geometry) {
+    return hosts::planarArea(geometry);
+}
 
 hosts::SpatialReference MapWindowHost::mapSpatialReference() {
     return map::spatialReferenceOf(m_window.model().system());
@@ -227,7 +232,8 @@ qint64 MapWindowHost::selectionCount(const hosts::LayerInfo& layer) {
 
 std::vector<hosts::Feature> MapWindowHost::features(const hosts::LayerInfo& info,
                                                     bool selectedOnly) {
-    const map::MapLayer& layer = m_window.model().layers()[static_cast<std::size_t>(modelLayer(info))];
+    const map::MapLayer& layer =
+        m_window.model().layers()[static_cast<std::size_t>(modelLayer(info))];
     const hosts::GeometryType type = geometryTypeOf(layer.geometry);
     const auto featureOf = [&](std::size_t i) {
         const map::MapFeature& f = layer.features()[i];
@@ -270,9 +276,9 @@ void MapWindowHost::addLayer(const hosts::LayerSpec& spec) {
 
 // --- catalogue and field calculator ---------------------------------------
 
-std::optional<hosts::CatalogueChoice> MapWindowHost::chooseFeatureClass(
-    const QString& title, const QString& buttonCaption, hosts::GeometryType shapeType,
-    const QString& startPath) {
+std::optional<hosts::CatalogueChoice>
+MapWindowHost::chooseFeatureClass(const QString& title, const QString& buttonCaption,
+                                  hosts::GeometryType shapeType, const QString& startPath) {
     UserInteraction& ui = userInteraction();
     FileRequest request;
     request.title = title;
@@ -285,8 +291,8 @@ std::optional<hosts::CatalogueChoice> MapWindowHost::chooseFeatureClass(
     QStringList names;
     for (const map::GeoPackageClass& c : map::geoPackageClasses(file.path, &error)) {
         const hosts::GeometryType type = geometryTypeOf(c.geometry);
-        const bool points = shapeType == hosts::GeometryType::Point ||
-                            shapeType == hosts::GeometryType::Multipoint;
+        const bool points =
+            shapeType == hosts::GeometryType::Point || shapeType == hosts::GeometryType::Multipoint;
         if (type == shapeType || (points && type == hosts::GeometryType::Point))
             names << c.name;
     }
@@ -298,9 +304,9 @@ std::optional<hosts::CatalogueChoice> MapWindowHost::chooseFeatureClass(
     }
     QString name = names.front();
     if (names.size() > 1) {
-        const auto answer = ui.input(QStringLiteral("%1 (%2):")
-                                         .arg(buttonCaption, names.join(QStringLiteral(", "))),
-                                     title, name);
+        const auto answer = ui.input(
+            QStringLiteral("%1 (%2):").arg(buttonCaption, names.join(QStringLiteral(", "))), title,
+            name);
         if (!answer || !names.contains(answer->trimmed()))
             return std::nullopt;
         name = answer->trimmed();
@@ -326,11 +332,17 @@ void MapWindowHost::setExtent(const hosts::MapEnvelope& extent) {
     m_window.model().setExtent(rectOf(extent));
 }
 
-double MapWindowHost::rotation() { return m_window.model().view().rotation(); }
+double MapWindowHost::rotation() {
+    return m_window.model().view().rotation();
+}
 
-void MapWindowHost::setRotation(double degrees) { m_window.model().setRotation(degrees); }
+void MapWindowHost::setRotation(double degrees) {
+    m_window.model().setRotation(degrees);
+}
 
-void MapWindowHost::refresh() { m_window.canvas().modelChanged(map::MapChange::View); }
+void MapWindowHost::refresh() {
+    m_window.canvas().modelChanged(map::MapChange::View);
+}
 
 void MapWindowHost::refreshGraphics(const std::optional<hosts::MapEnvelope>& area) {
     m_window.canvas().refreshGraphics(area ? std::optional<QRectF>(rectOf(*area)) : std::nullopt);

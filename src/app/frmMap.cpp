@@ -35,8 +35,8 @@ void showPicture(const QString& path, QWidget* parent) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QImage picture = reader.read();
-    label->setPixmap(QPixmap::fromImage(picture.scaled(800, 600, Qt::KeepAspectRatio,
-                                                       Qt::SmoothTransformation)));
+    label->setPixmap(QPixmap::fromImage(
+        picture.scaled(800, 600, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     auto* layout = new QVBoxLayout(viewer);
     layout->addWidget(label);
     viewer->show();
@@ -89,21 +89,24 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     });
 }
 
-frmMap::~frmMap() { m_model.onChange = nullptr; }
+frmMap::~frmMap() {
+    m_model.onChange = nullptr;
+}
 
 void frmMap::buildTools() {
     auto* tools = addToolBar(QStringLiteral("Map Tools"));
     tools->setObjectName(QStringLiteral("tlbMap"));
-    mnuAddLayer = tools->addAction(QStringLiteral("Add Layer..."), this, &frmMap::mnuAddLayer_Click);
+    mnuAddLayer =
+        tools->addAction(QStringLiteral("Add Layer..."), this, &frmMap::mnuAddLayer_Click);
     mnuRemoveLayer =
         tools->addAction(QStringLiteral("Remove Layer"), this, &frmMap::mnuRemoveLayer_Click);
-    mnuFullExtent = tools->addAction(QStringLiteral("Full Extent"), this, [this] {
-        m_model.zoomToFullExtent();
-    });
+    mnuFullExtent = tools->addAction(QStringLiteral("Full Extent"), this,
+                                     [this] { m_model.zoomToFullExtent(); });
     tools->addSeparator();
     auto* group = new QActionGroup(this);
     const auto toolAction = [&](const QString& caption, map::MapTool tool) {
-        QAction* action = tools->addAction(caption, this, [this, tool] { m_canvas->setTool(tool); });
+        QAction* action =
+            tools->addAction(caption, this, [this, tool] { m_canvas->setTool(tool); });
         action->setCheckable(true);
         group->addAction(action);
         return action;
@@ -170,7 +173,9 @@ void frmMap::mnuAddLayer_Click() {
         addLayerFile(choice.path);
 }
 
-void frmMap::mnuRemoveLayer_Click() { m_model.removeLayer(m_model.selectedLayer()); }
+void frmMap::mnuRemoveLayer_Click() {
+    m_model.removeLayer(m_model.selectedLayer());
+}
 
 void frmMap::identifyAt(QPointF mapPoint) {
     const double tolerance = m_canvas->tolerance();
@@ -200,9 +205,8 @@ void frmMap::identifyAt(QPointF mapPoint) {
 QString frmMap::positionText(QPointF p) const {
     QString text = QStringLiteral("X: %1  Y: %2").arg(p.x(), 0, 'f', 3).arg(p.y(), 0, 'f', 3);
     if (const auto ll = map::toLongLat(p, m_model.system()))
-        text += QStringLiteral("    Lat: %1  Long: %2")
-                    .arg(ll->y(), 0, 'f', 6)
-                    .arg(ll->x(), 0, 'f', 6);
+        text +=
+            QStringLiteral("    Lat: %1  Long: %2").arg(ll->y(), 0, 'f', 6).arg(ll->x(), 0, 'f', 6);
     return text;
 }
 
@@ -235,7 +239,8 @@ void frmMap::saveView() const {
     const map::MapView& view = m_model.view();
     Settings::set(kSection, QStringLiteral("centerx"), QString::number(view.centre().x(), 'g', 17));
     Settings::set(kSection, QStringLiteral("centery"), QString::number(view.centre().y(), 'g', 17));
-    Settings::set(kSection, QStringLiteral("scale"), QString::number(view.unitsPerPixel(), 'g', 17));
+    Settings::set(kSection, QStringLiteral("scale"),
+                  QString::number(view.unitsPerPixel(), 'g', 17));
     Settings::set(kSection, QStringLiteral("rotation"), QString::number(view.rotation(), 'g', 17));
     Settings::set(kSection, QStringLiteral("system"), m_model.system().label);
 }

@@ -13,8 +13,7 @@ bool writeLayer(const QString& path, const QString& driverName, const QString& l
     GDALDriverH driver = GDALGetDriverByName(driverName.toUtf8().constData());
     if (!driver)
         return false;
-    GDALDatasetH ds =
-        GDALCreate(driver, path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    GDALDatasetH ds = GDALCreate(driver, path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
     if (!ds)
         return false;
     OGRSpatialReferenceH srs = nullptr;
@@ -29,9 +28,13 @@ bool writeLayer(const QString& path, const QString& driverName, const QString& l
     OGRLayerH layer =
         GDALDatasetCreateLayer(ds, layerName.toUtf8().constData(), srs, type, nullptr);
     bool ok = layer != nullptr;
-    for (const QString& name : fields) {
+    for (QString name : fields) {
+        const bool required = name.endsWith(u'!');
+        if (required)
+            name.chop(1);
         OGRFieldDefnH f = OGR_Fld_Create(name.toUtf8().constData(), OFTString);
         OGR_Fld_SetWidth(f, 80);
+        OGR_Fld_SetNullable(f, !required);
         ok = ok && OGR_L_CreateField(layer, f, TRUE) == OGRERR_NONE;
         OGR_Fld_Destroy(f);
     }
@@ -39,8 +42,8 @@ bool writeLayer(const QString& path, const QString& driverName, const QString& l
         if (!ok)
             break;
         OGRFeatureH f = OGR_F_Create(OGR_L_GetLayerDefn(layer));
-        OGRGeometryH g = OGR_G_CreateGeometry(geometry == FixtureGeometry::Polygon ? wkbLinearRing
-                                                                                   : type);
+        OGRGeometryH g =
+            OGR_G_CreateGeometry(geometry == FixtureGeometry::Polygon ? wkbLinearRing : type);
         for (const QPointF& p : ff.points)
             OGR_G_AddPoint_2D(g, p.x(), p.y());
         if (geometry == FixtureGeometry::Polygon) {
@@ -51,7 +54,8 @@ bool writeLayer(const QString& path, const QString& driverName, const QString& l
         }
         OGR_F_SetGeometryDirectly(f, g);
         for (int i = 0; i < ff.values.size(); ++i)
-            OGR_F_SetFieldString(f, i, ff.values[i].toUtf8().constData());
+            if (!ff.values[i].isNull())
+                OGR_F_SetFieldString(f, i, ff.values[i].toUtf8().constData());
         ok = OGR_L_CreateFeature(layer, f) == OGRERR_NONE;
         OGR_F_Destroy(f);
     }

@@ -19,7 +19,7 @@ struct FixtureFeature {
 };
 
 // `driver` "ESRI Shapefile" or "GPKG"; `epsg` 0 writes no coordinate system.
-// Fields are strings. Returns false when GDAL fails.
+// Fields are strings; a name ending in "!" is a NOT NULL field. Returns false when GDAL fails.
 bool writeLayer(const QString& path, const QString& driver, const QString& layerName,
                 FixtureGeometry geometry, int epsg, const QStringList& fields,
                 const std::vector<FixtureFeature>& features);

@@ -64,11 +64,12 @@ TEST_F(MapModelTest, LayersInOtherSystemsAreReprojectedIntoTheMapsSystemOnLoad) 
     ASSERT_TRUE(webMercator);
     for (FixtureFeature& f : mercator) {
         double x = f.points[0].x(), y = f.points[0].y();
-        ASSERT_TRUE(ProjectionBridge::instance().transform(webMercator->definition, true, &x, &y, 1));
+        ASSERT_TRUE(
+            ProjectionBridge::instance().transform(webMercator->definition, true, &x, &y, 1));
         f.points[0] = QPointF(x, y);
     }
-    ASSERT_TRUE(test::writeLayer(gpkg, "GPKG", "places", FixtureGeometry::Point, 3857, {"name"},
-                                 mercator));
+    ASSERT_TRUE(
+        test::writeLayer(gpkg, "GPKG", "places", FixtureGeometry::Point, 3857, {"name"}, mercator));
 
     MapModel model;
     model.setSystem(test::systemOf("32615"));
@@ -118,8 +119,9 @@ TEST_F(MapModelTest, BadFilesGiveAnErrorNotALayer) {
     file.write(QByteArray(150, '\x7f'));
     file.close();
     QFile::copy(junk, scratchPath("junk.shx"));
-    for (const LayerRead& read : {readShapefileLayer(junk), readShapefileLayer(scratchPath("none.shp")),
-                                  readGeoPackageLayer(junk, "x")}) {
+    for (const LayerRead& read :
+         {readShapefileLayer(junk), readShapefileLayer(scratchPath("none.shp")),
+          readGeoPackageLayer(junk, "x")}) {
         EXPECT_FALSE(read.layer);
         EXPECT_FALSE(read.error.isEmpty());
     }
@@ -132,10 +134,8 @@ TEST_F(MapModelTest, SelectionByPointAndBoxInTheSelectedLayerAndGraphics) {
     MapModel model;
     model.addLayer(pointLayer({QPointF(0, 0), QPointF(5, 5), QPointF(20, 20)}));
     model.addLayer(squareLayer());
-    const int circle =
-        model.graphics().add(GraphicElement::circle(QPointF(100, 100), 3));
-    const int line = model.graphics().add(
-        GraphicElement::line({QPointF(50, 50), QPointF(60, 60)}));
+    const int circle = model.graphics().add(GraphicElement::circle(QPointF(100, 100), 3));
+    const int line = model.graphics().add(GraphicElement::line({QPointF(50, 50), QPointF(60, 60)}));
 
     // The square is the selected layer: a click inside it selects it.
     EXPECT_EQ(model.selectedLayer(), 1);
@@ -217,8 +217,8 @@ TEST_F(MapModelTest, NamedGraphicsLayersKeepTheirOwnElements) {
     GraphicsLayer& live = model.graphicsLayer("TREKORA_REALTIME");
     EXPECT_EQ(&live, &model.graphicsLayer("TREKORA_REALTIME"));
     const int arrow = live.add(GraphicElement::marker(QPointF(1, 2), GraphicSymbol::redArrow(30)));
-    const int zone =
-        live.add(GraphicElement::rectangle(QRectF(QPointF(4, 4), QPointF(0, 0)), GraphicSymbol::panZone()));
+    const int zone = live.add(
+        GraphicElement::rectangle(QRectF(QPointF(4, 4), QPointF(0, 0)), GraphicSymbol::panZone()));
     EXPECT_NE(arrow, zone);
     EXPECT_EQ(live.find(zone)->box(), QRectF(0, 0, 4, 4));
     EXPECT_EQ(live.find(arrow)->symbol.colour, QColor(255, 0, 0));

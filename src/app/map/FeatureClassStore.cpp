@@ -30,6 +30,8 @@ class OpenClass {
 public:
     OpenClass(const hosts::FeatureClassRef& ref, bool update) {
         GDALAllRegister();
+        // Failures reach the caller as MapErrors; GDAL should not print them.
+        CPLPushErrorHandler(CPLQuietErrorHandler);
         CPLErrorReset();
         const bool gpkg = ref.workspace == hosts::WorkspaceKind::GeoPackage;
         const QString file = gpkg ? ref.path : QDir(ref.path).filePath(ref.name);
@@ -38,18 +40,24 @@ public:
         m_ds = GDALOpenEx(file.toUtf8().constData(),
                           GDAL_OF_VECTOR | (update ? GDAL_OF_UPDATE : GDAL_OF_READONLY),
                           gpkg ? gp : shp, nullptr, nullptr);
-        if (!m_ds)
+        if (!m_ds) {
+            CPLPopErrorHandler();
             throw MapError(errors::kWorkspace,
                            lastGdalError(QStringLiteral("Cannot open ") + file));
+        }
         m_layer = gpkg ? GDALDatasetGetLayerByName(m_ds, ref.name.toUtf8().constData())
                        : GDALDatasetGetLayer(m_ds, 0);
         if (!m_layer) {
             GDALClose(m_ds);
+            CPLPopErrorHandler();
             throw MapError(errors::kWorkspace,
                            QStringLiteral("Feature class not found: ") + ref.name);
         }
     }
-    ~OpenClass() { GDALClose(m_ds); }
+    ~OpenClass() {
+        GDALClose(m_ds);
+        CPLPopErrorHandler();
+    }
     OpenClass(const OpenClass&) = delete;
     OpenClass& operator=(const OpenClass&) = delete;
 
@@ -83,12 +91,12 @@ hosts::FieldType fieldTypeOf(OGRFieldDefnH field) {
     switch (OGR_Fld_GetType(field)) {
     case OFTInteger:
         return OGR_Fld_GetSubType(field) == OFSTInt16 ? hosts::FieldType::SmallInteger
-                                                       : hosts::FieldType::Integer;
+                                                      : hosts::FieldType::Integer;
     case OFTInteger64:
         return hosts::FieldType::Integer;
     case OFTReal:
         return OGR_Fld_GetSubType(field) == OFSTFloat32 ? hosts::FieldType::Single
-                                                         : hosts::FieldType::Double;
+                                                        : hosts::FieldType::Double;
     case OFTDate:
     case OFTDateTime:
         return hosts::FieldType::Date;
@@ -103,7 +111,7 @@ hosts::SpatialReference referenceOfOgr(OGRSpatialReferenceH srs) {
     hosts::SpatialReference ref;
     if (!srs)
         return ref;
-    ref.kind = OSRIsGeographic(srs)   ? hosts::SpatialReferenceKind::Geographic
+    ref.kind = OSRIsGeographic(srs)  ? hosts::SpatialReferenceKind::Geographic
                : OSRIsProjected(srs) ? hosts::SpatialReferenceKind::Projected
                                      : hosts::SpatialReferenceKind::Unknown;
     const char* name = OSRGetName(srs);
@@ -199,8 +207,7 @@ double measure(const hosts::MapGeometry& shape, hosts::CalculationBase base, boo
     return geographic ? geodesicLength(shape) : hosts::planarLength(shape);
 }
 
-hosts::MapGeometry projected(hosts::MapGeometry shape, const MapSystem& from,
-                             const MapSystem& to) {
+hosts::MapGeometry projected(hosts::MapGeometry shape, const MapSystem& from, const MapSystem& to) {
     for (auto& part : shape.parts) {
         std::vector<QPointF> points;
         for (const auto& p : part)
@@ -242,9 +249,9 @@ hosts::FeatureClassInfo openFeatureClass(const hosts::FeatureClassRef& ref) {
     info.shapeField = geometryColumn && *geometryColumn ? QString::fromUtf8(geometryColumn)
                                                         : QStringLiteral("Shape");
     const char* fidColumn = OGR_L_GetFIDColumn(open.layer());
-    info.fields.push_back({fidColumn && *fidColumn ? QString::fromUtf8(fidColumn)
-                                                   : QStringLiteral("FID"),
-                           hosts::FieldType::ObjectId});
+    info.fields.push_back(
+        {fidColumn && *fidColumn ? QString::fromUtf8(fidColumn) : QStringLiteral("FID"),
+         hosts::FieldType::ObjectId});
     info.fields.push_back({info.shapeField, hosts::FieldType::Geometry});
     OGRFeatureDefnH defn = open.definition();
     for (int i = 0; i < OGR_FD_GetFieldCount(defn); ++i) {
@@ -300,13 +307,13 @@ void rebuildFeatureClassIndex(const hosts::FeatureClassRef& ref) {
     OpenClass open(ref, true);
     const QByteArray layer = OGR_L_GetName(open.layer());
     if (ref.workspace == hosts::WorkspaceKind::ShapefileFolder) {
-        OGRLayerH dropped = GDALDatasetExecuteSQL(
-            open.dataset(), "DROP SPATIAL INDEX ON \"" + layer + "\"", nullptr, nullptr);
+        OGRLayerH dropped = GDALDatasetExecuteSQL(open.dataset(), "DROP SPATIAL INDEX ON " + layer,
+                                                  nullptr, nullptr);
         if (dropped)
             GDALDatasetReleaseResultSet(open.dataset(), dropped);
         CPLErrorReset();
-        OGRLayerH made = GDALDatasetExecuteSQL(
-            open.dataset(), "CREATE SPATIAL INDEX ON \"" + layer + "\"", nullptr, nullptr);
+        OGRLayerH made = GDALDatasetExecuteSQL(open.dataset(), "CREATE SPATIAL INDEX ON " + layer,
+                                               nullptr, nullptr);
         if (made)
             GDALDatasetReleaseResultSet(open.dataset(), made);
         if (CPLGetLastErrorType() >= CE_Failure)

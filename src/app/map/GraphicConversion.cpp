@@ -12,7 +12,9 @@ QColor colourOf(const hosts::Rgb& rgb, int alpha = 255) {
     return QColor(rgb.red, rgb.green, rgb.blue, std::clamp(alpha, 0, 255));
 }
 
-hosts::Rgb rgbOf(const QColor& c) { return {c.red(), c.green(), c.blue()}; }
+hosts::Rgb rgbOf(const QColor& c) {
+    return {c.red(), c.green(), c.blue()};
+}
 
 } // namespace
 
@@ -58,7 +60,8 @@ GraphicElement elementOf(const hosts::Graphic& graphic) {
     symbol.colour = colourOf(s.colour.value_or(kBlack));
     symbol.size = s.size.value_or(8);
     symbol.angle = s.angle;
-    symbol.marker = s.marker == hosts::MarkerStyle::Arrow ? MarkerStyle::Arrow : MarkerStyle::Circle;
+    symbol.marker =
+        s.marker == hosts::MarkerStyle::Arrow ? MarkerStyle::Arrow : MarkerStyle::Circle;
     symbol.line = s.outline == hosts::LineStyle::Hashed ? LineStyle::Hash : LineStyle::Solid;
     const std::vector<QPointF> points = pointsOf(graphic.geometry);
     switch (graphic.kind) {
@@ -73,8 +76,8 @@ GraphicElement elementOf(const hosts::Graphic& graphic) {
     }
     // Areas: the outline in its own colour and transparency, the fill as
     // opaque as its transparency value says (0: no fill).
-    symbol.colour = colourOf(s.outlineColour.value_or(s.colour.value_or(kBlack)),
-                             255 - s.outlineTransparency);
+    symbol.colour =
+        colourOf(s.outlineColour.value_or(s.colour.value_or(kBlack)), 255 - s.outlineTransparency);
     symbol.fill = colourOf(s.fillColour.value_or(kBlack), s.fillTransparency.value_or(0));
     switch (graphic.kind) {
     case hosts::GraphicKind::Polygon:
@@ -94,8 +97,8 @@ hosts::Graphic graphicOf(const GraphicElement& e) {
     hosts::Graphic g;
     g.symbol.colour = rgbOf(e.symbol.colour);
     g.symbol.angle = e.symbol.angle;
-    g.symbol.marker =
-        e.symbol.marker == MarkerStyle::Arrow ? hosts::MarkerStyle::Arrow : hosts::MarkerStyle::Default;
+    g.symbol.marker = e.symbol.marker == MarkerStyle::Arrow ? hosts::MarkerStyle::Arrow
+                                                            : hosts::MarkerStyle::Default;
     switch (e.kind) {
     case ElementKind::Marker:
         g.kind = hosts::GraphicKind::Marker;
@@ -108,8 +111,8 @@ hosts::Graphic graphicOf(const GraphicElement& e) {
         return g;
     case ElementKind::Polygon:
         g.kind = hosts::GraphicKind::Polygon;
-        g.geometry = hosts::MapGeometry::polygon(geometryOf(e.points, hosts::GeometryType::Polygon)
-                                                     .points());
+        g.geometry = hosts::MapGeometry::polygon(
+            geometryOf(e.points, hosts::GeometryType::Polygon).points());
         break;
     case ElementKind::Rectangle: {
         g.kind = hosts::GraphicKind::Rectangle;

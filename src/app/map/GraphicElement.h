@@ -14,11 +14,11 @@ enum class MarkerStyle { Circle, Square, Cross, Diamond, Arrow };
 enum class LineStyle { Solid, Dash, Hash };
 
 struct GraphicSymbol {
-    QColor colour = QColor(0, 0, 0);       // marker, line and outline
-    QColor fill = QColor(0, 0, 0, 0);      // polygon, rectangle and circle; alpha 0: none
-    double size = 8;                       // marker size in points
-    double width = 1;                      // line width in points
-    double angle = 0;                      // marker angle, degrees counter-clockwise from east
+    QColor colour = QColor(0, 0, 0);  // marker, line and outline
+    QColor fill = QColor(0, 0, 0, 0); // polygon, rectangle and circle; alpha 0: none
+    double size = 8;                  // marker size in points
+    double width = 1;                 // line width in points
+    double angle = 0;                 // marker angle, degrees counter-clockwise from east
     MarkerStyle marker = MarkerStyle::Circle;
     LineStyle line = LineStyle::Solid;
 

@@ -59,7 +59,9 @@ void MapCanvas::refreshGraphics(const std::optional<QRectF>& area) {
     update(pixels.adjusted(-2, -2, 2, 2));
 }
 
-double MapCanvas::tolerance() const { return m_model.view().unitsPerPixel() * 5; }
+double MapCanvas::tolerance() const {
+    return m_model.view().unitsPerPixel() * 5;
+}
 
 void MapCanvas::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
@@ -149,6 +151,8 @@ void MapCanvas::finishBox(const QRect& box, bool adding) {
     m_model.selectIn(m_model.view().screenRectToMap(box), adding);
 }
 
-void MapCanvas::leaveEvent(QEvent*) { emit cursorMoved(std::nullopt); }
+void MapCanvas::leaveEvent(QEvent*) {
+    emit cursorMoved(std::nullopt);
+}
 
 } // namespace trekora::map

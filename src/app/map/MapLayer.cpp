@@ -127,8 +127,8 @@ std::vector<int> MapLayer::featuresIn(const QRectF& box) const {
         }
         // A segment crossing the box without a vertex in it, or a box inside a polygon.
         if (!hit && geometry != LayerGeometry::Point)
-            hit = crossesBox(f, b) ||
-                  (geometry == LayerGeometry::Polygon && featureDistance(f, geometry, b.center()) == 0);
+            hit = crossesBox(f, b) || (geometry == LayerGeometry::Polygon &&
+                                       featureDistance(f, geometry, b.center()) == 0);
         if (hit)
             out.push_back(static_cast<int>(i));
     }

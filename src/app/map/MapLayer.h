@@ -21,7 +21,7 @@ public:
     QString tableName; // the feature class inside a GeoPackage
     LayerSource source = LayerSource::Memory;
     LayerGeometry geometry = LayerGeometry::Point;
-    MapSystem system; // the layer's own system
+    MapSystem system;   // the layer's own system
     QStringList fields; // field names, in the features' value order
     bool visible = true;
     // The field whose value names the file the identify tool opens.

@@ -127,8 +127,8 @@ MapSystem systemOfOgr(OGRSpatialReferenceH srs) {
     const char* authority = OSRGetAuthorityName(srs, nullptr);
     const char* code = OSRGetAuthorityCode(srs, nullptr);
     if (authority && code) {
-        if (auto known = findCoordinateSystem(QString::fromUtf8(authority) + u':' +
-                                              QString::fromUtf8(code)))
+        if (auto known =
+                findCoordinateSystem(QString::fromUtf8(authority) + u':' + QString::fromUtf8(code)))
             return MapSystem::from(*known);
     }
     char* proj4 = nullptr;
@@ -144,13 +144,17 @@ struct Dataset {
     GDALDatasetH handle = nullptr;
     explicit Dataset(const QString& path) {
         GDALAllRegister();
+        // Failures become the reader's error text; GDAL should not print them.
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        CPLErrorReset();
         const char* const drivers[] = {"GPKG", nullptr};
-        handle = GDALOpenEx(path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
-                            drivers, nullptr, nullptr);
+        handle = GDALOpenEx(path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers,
+                            nullptr, nullptr);
     }
     ~Dataset() {
         if (handle)
             GDALClose(handle);
+        CPLPopErrorHandler();
     }
     Dataset(const Dataset&) = delete;
     Dataset& operator=(const Dataset&) = delete;
@@ -176,9 +180,8 @@ LayerRead readShapefileLayer(const QString& path) {
         file.SetFileSpec(CFileName(path), 0);
         const auto geometry = geometryOfShapeType(file.fileType());
         if (!geometry) {
-            result.error = QStringLiteral("%1: shape type %2 cannot be drawn")
-                               .arg(path)
-                               .arg(file.fileType());
+            result.error =
+                QStringLiteral("%1: shape type %2 cannot be drawn").arg(path).arg(file.fileType());
             return result;
         }
         layer.geometry = *geometry;

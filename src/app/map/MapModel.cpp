@@ -2,7 +2,9 @@
 
 namespace trekora::map {
 
-MapModel::MapModel() { m_graphics.emplace_back(); }
+MapModel::MapModel() {
+    m_graphics.emplace_back();
+}
 
 bool MapModel::setSystem(const MapSystem& system, QString* error) {
     m_system = system;

@@ -24,8 +24,8 @@ double roundDown(double limit) {
 QPolygonF arrowShape(double size) {
     // Pointing east, its tip at the position.
     const double s = size;
-    return QPolygonF({QPointF(0, 0), QPointF(-s, -s * 0.45), QPointF(-s * 0.7, 0),
-                      QPointF(-s, s * 0.45)});
+    return QPolygonF(
+        {QPointF(0, 0), QPointF(-s, -s * 0.45), QPointF(-s * 0.7, 0), QPointF(-s, s * 0.45)});
 }
 
 } // namespace
@@ -70,7 +70,8 @@ void MapPainter::paint(QPainter& painter, const QRect& region) {
     painter.save();
     painter.setClipRect(region);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF visible = m_model.view().screenRectToMap(QRectF(region).adjusted(-40, -40, 40, 40));
+    const QRectF visible =
+        m_model.view().screenRectToMap(QRectF(region).adjusted(-40, -40, 40, 40));
     for (const GraphicsLayer& g : m_model.graphicsLayers())
         for (const GraphicElement& e : g.elements()) {
             const QRectF b = e.bounds();
@@ -138,8 +139,8 @@ void MapPainter::drawParts(QPainter& painter, const LayerCache& cache, LayerGeom
             for (int v = begin; v < end; ++v) {
                 const QPointF& q = cache.vertices[static_cast<std::size_t>(v)];
                 const QPointF s(m11 * q.x() + m21 * q.y() + dx, m12 * q.x() + m22 * q.y() + dy);
-                painter.drawRect(QRectF(s.x() - markerHalf, s.y() - markerHalf, 2 * markerHalf,
-                                        2 * markerHalf));
+                painter.drawRect(
+                    QRectF(s.x() - markerHalf, s.y() - markerHalf, 2 * markerHalf, 2 * markerHalf));
             }
             continue;
         }
@@ -261,8 +262,8 @@ MapPainter::ScaleBar MapPainter::scaleBar() const {
         return {};
     const double metres = roundDown(metresPerPixel * 120);
     const bool km = metres >= 1000;
-    const QString text = km ? QStringLiteral("%1 km").arg(metres / 1000)
-                            : QStringLiteral("%1 m").arg(metres);
+    const QString text =
+        km ? QStringLiteral("%1 km").arg(metres / 1000) : QStringLiteral("%1 m").arg(metres);
     return {text, static_cast<int>(std::lround(metres / metresPerPixel))};
 }
 

@@ -21,9 +21,15 @@ std::optional<double> unitMetres(const QString& unit) {
     static const struct {
         const char* name;
         double metres;
-    } kUnits[] = {{"m", 1.0},          {"km", 1000.0},          {"ft", 0.3048},
-                  {"us-ft", 1200.0 / 3937.0}, {"yd", 0.9144}, {"mi", 1609.344},
-                  {"us-yd", 3600.0 / 3937.0}, {"us-mi", 6336000.0 / 3937.0}, {"cm", 0.01}};
+    } kUnits[] = {{"m", 1.0},
+                  {"km", 1000.0},
+                  {"ft", 0.3048},
+                  {"us-ft", 1200.0 / 3937.0},
+                  {"yd", 0.9144},
+                  {"mi", 1609.344},
+                  {"us-yd", 3600.0 / 3937.0},
+                  {"us-mi", 6336000.0 / 3937.0},
+                  {"cm", 0.01}};
     for (const auto& u : kUnits)
         if (unit == QLatin1String(u.name))
             return u.metres;
@@ -43,12 +49,15 @@ MapSystem MapSystem::from(const CoordinateSystem& system) {
     return {system.code.isEmpty() ? QString() : system.label(), system.name, system.definition};
 }
 
-MapSystem MapSystem::wgs84() { return from(wgs84LongLat()); }
+MapSystem MapSystem::wgs84() {
+    return from(wgs84LongLat());
+}
 
 MapSystem MapSystem::currentProjection() {
-    const auto system = findCoordinateSystem(CurrentProjection::catalogueFile() == "esri"
-                                                 ? QStringLiteral("ESRI:") + CurrentProjection::code()
-                                                 : CurrentProjection::code());
+    const auto system =
+        findCoordinateSystem(CurrentProjection::catalogueFile() == "esri"
+                                 ? QStringLiteral("ESRI:") + CurrentProjection::code()
+                                 : CurrentProjection::code());
     return system ? from(*system) : MapSystem{};
 }
 

@@ -6,7 +6,9 @@
 
 namespace trekora::map {
 
-void MapView::setSize(QSize size) { m_size = size.isEmpty() ? QSize(1, 1) : size; }
+void MapView::setSize(QSize size) {
+    m_size = size.isEmpty() ? QSize(1, 1) : size;
+}
 
 void MapView::setUnitsPerPixel(double units) {
     if (units > 0 && std::isfinite(units))
@@ -57,9 +59,13 @@ QTransform MapView::toScreen() const {
     return t;
 }
 
-QPointF MapView::screenToMap(QPointF pixel) const { return toScreen().inverted().map(pixel); }
+QPointF MapView::screenToMap(QPointF pixel) const {
+    return toScreen().inverted().map(pixel);
+}
 
-QPointF MapView::mapToScreen(QPointF point) const { return toScreen().map(point); }
+QPointF MapView::mapToScreen(QPointF point) const {
+    return toScreen().map(point);
+}
 
 QRectF MapView::screenRectToMap(const QRectF& pixels) const {
     return toScreen().inverted().map(QPolygonF(pixels.normalized())).boundingRect();
