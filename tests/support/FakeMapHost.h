@@ -251,7 +251,7 @@ public:
                 base = f.shape.isEmpty() ? -1 : hosts::planarLength(f.shape);
             else if (source >= 0)
                 base = f.values[static_cast<std::size_t>(source)].toDouble();
-            f.values[static_cast<std::size_t>(target)] = base * calc.multiplier / calc.divisor;
+            f.values[static_cast<std::size_t>(target)] = (base / calc.divisor) * calc.multiplier;
         }
     }
 
