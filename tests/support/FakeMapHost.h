@@ -140,7 +140,7 @@ public:
         return out;
     }
     hosts::MapGeometry generalize(const hosts::MapGeometry& g, double maxOffset) override {
-        record(QStringLiteral("generalize"), {QString::number(maxOffset)});
+        record(QStringLiteral("generalize"), {QString::number(maxOffset, 'g', 17)});
         return hosts::generalized(g, maxOffset);
     }
     double length(const hosts::MapGeometry& g) override {
