@@ -106,6 +106,17 @@ double planarArea(const MapGeometry& g) {
     return total;
 }
 
+std::vector<MapPoint> circleRing(MapPoint centre, double radius, int segments) {
+    std::vector<MapPoint> ring;
+    segments = std::max(segments, 3);
+    for (int i = 0; i < segments; ++i) {
+        const double a = 2 * M_PI * i / segments;
+        ring.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+    }
+    ring.push_back(ring.front());
+    return ring;
+}
+
 namespace {
 
 double offsetFromSegment(MapPoint p, MapPoint a, MapPoint b) {

@@ -84,6 +84,9 @@ struct MapGeometry {
 double planarLength(const MapGeometry& g);
 double planarArea(const MapGeometry& g);
 
+// The outline of a circle as a closed ring of `segments` + 1 points.
+std::vector<MapPoint> circleRing(MapPoint centre, double radius, int segments = 72);
+
 // Douglas-Peucker simplification of each path or ring: no removed vertex lies
 // further than `maxOffset` from the simplified line. End points stay; a ring
 // keeps at least its first, one more and its closing point. Points and

@@ -63,6 +63,10 @@ struct Graphic {
     friend bool operator==(const Graphic&, const Graphic&) = default;
 };
 
+// The element's geometry as the map reports it for loading: rectangles and
+// circles are polygons, the others their own geometry.
+MapGeometry elementGeometry(const Graphic& g);
+
 // Identifies an element the host holds; 0 is no element.
 using GraphicId = quint64;
 

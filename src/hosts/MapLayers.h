@@ -105,7 +105,7 @@ struct LayerSpec {
 };
 
 // What the field calculator stores in a field for every feature:
-// value = base * multiplier / divisor, where base is the feature's area or
+// value = (base / divisor) * multiplier, where base is the feature's area or
 // length (or another field's value). The area and length are measured in the
 // feature class's own system, or, with projectToMap, after projecting the
 // shape into the focus map's system; a null or empty shape measures -1 there.

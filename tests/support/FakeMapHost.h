@@ -140,7 +140,7 @@ public:
         return out;
     }
     hosts::MapGeometry generalize(const hosts::MapGeometry& g, double maxOffset) override {
-        record(QStringLiteral("generalize"), {QString::number(maxOffset)});
+        record(QStringLiteral("generalize"), {QString::number(maxOffset, 'g', 17)});
         return hosts::generalized(g, maxOffset);
     }
     double length(const hosts::MapGeometry& g) override {
@@ -251,7 +251,7 @@ public:
                 base = f.shape.isEmpty() ? -1 : hosts::planarLength(f.shape);
             else if (source >= 0)
                 base = f.values[static_cast<std::size_t>(source)].toDouble();
-            f.values[static_cast<std::size_t>(target)] = base * calc.multiplier / calc.divisor;
+            f.values[static_cast<std::size_t>(target)] = (base / calc.divisor) * calc.multiplier;
         }
     }
 
