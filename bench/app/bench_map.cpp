@@ -1,10 +1,11 @@
 // The Map window's drawing: a 100,000-vertex track layer and 1,000 waypoints
-// redrawn whole (layer picture rebuilt), and one live position (the arrow
-// moved, the pan zone checked, the area around the old and new arrow
-// repainted over the kept picture). As the reference in the same run, the
-// track drawn the plain way: one QPainterPath in map units under the
-// painter's transform. No other map program is driven from here, so that
-// reference stands in for the peer.
+// redrawn whole (layer picture rebuilt), and one live position as the map
+// bridge sends it through the Map window's host (the arrow moved, the pan
+// zone checked, the area the bridge names repainted over the kept picture). As the reference in the
+// same run, the track drawn the plain way: one QPainterPath in map units under the painter's
+// transform. No other map program is driven from here, so that reference stands in for the peer.
+#include "app/MapWindowHost.h"
+#include "app/frmMap.h"
 #include "app/map/MapCanvas.h"
 #include "app/map/MapModel.h"
 
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <vector>
 
+using namespace trekora;
 using namespace trekora::map;
 
 namespace {
@@ -108,32 +110,53 @@ int main(int argc, char** argv) {
         reference.push_back(t.nsecsElapsed() / 1e6);
     }
 
-    // The live display: arrow and pan zone in their own graphics layer.
-    GraphicsLayer& live = model.graphicsLayer(QStringLiteral("TREKORA_REALTIME"));
-    const QRectF extent = model.view().extent();
-    const QRectF zone(extent.center() - QPointF(extent.width(), extent.height()) * 0.375,
-                      QSizeF(extent.width(), extent.height()) * 0.75);
-    live.add(GraphicElement::rectangle(zone, GraphicSymbol::panZone()));
-    const int arrow = live.add(GraphicElement::marker(track.front(), GraphicSymbol::redArrow(0)));
-    {
-        QPainter p(&screen);
-        canvas.paintRegion(p, QRect(QPoint(0, 0), kView));
-    }
+    // The live display as the map bridge drives it through the host: the
+    // arrow moved, the zone tested, the graphics redrawn around the arrow's
+    // old and new place, and the window's repaint of that area.
+    frmMap window;
+    window.model().addLayer(trackLayer());
+    window.model().addLayer(waypointLayer(window.model().layers().front().extent()));
+    window.resize(kView + QSize(200, 60));
+    window.show();
+    QCoreApplication::processEvents();
+    window.model().zoomToFullExtent();
+    window.canvas().repaint();
+    MapWindowHost host(window);
+    const QString layer = QStringLiteral("TREKORA_REALTIME");
+    host.addGraphicsLayer(layer);
+    const hosts::MapEnvelope extent = host.extent();
+    hosts::Graphic zone;
+    zone.kind = hosts::GraphicKind::Rectangle;
+    zone.geometry = hosts::MapGeometry::envelope(extent.scaled(0.75));
+    zone.symbol.outline = hosts::LineStyle::Hashed;
+    zone.symbol.outlineColour = hosts::kRed;
+    zone.symbol.fillTransparency = 0;
+    host.addGraphic(layer, zone);
+    const auto arrowAt = [](const QPointF& at, double angle) {
+        hosts::Graphic g;
+        g.geometry = hosts::MapGeometry::point({at.x(), at.y()});
+        g.symbol.marker = hosts::MarkerStyle::Arrow;
+        g.symbol.colour = hosts::kRed;
+        g.symbol.angle = angle;
+        return g;
+    };
+    const Ring& line = window.model().layers().front().features().front().parts.front();
+    const hosts::GraphicId arrow = host.addGraphic(layer, arrowAt(line.front(), 0));
+    window.canvas().repaint();
+    QCoreApplication::processEvents();
     std::vector<double> position;
+    QPointF last = line.front();
     for (int i = 1; i < 2000; ++i) {
-        const QPointF at = track[static_cast<std::size_t>(i) * 40];
+        const QPointF at = line[static_cast<std::size_t>(i) * 40];
         QElapsedTimer t;
         t.start();
-        GraphicElement* e = live.find(arrow);
-        QRect dirty = canvas.painter().screenBounds(*e);
-        e->points[0] = at;
-        e->symbol.angle = i % 360;
-        const bool inside = zone.contains(at);
-        dirty = dirty.united(canvas.painter().screenBounds(*e));
-        QPainter p(&screen);
-        canvas.paintRegion(p, dirty);
-        p.end();
+        host.updateGraphic(arrow, arrowAt(at, i % 360));
+        const bool inside = extent.scaled(0.75).contains({at.x(), at.y()});
+        host.refreshGraphics(
+            hosts::MapEnvelope::around({last.x(), last.y()}, {at.x(), at.y()}).scaled(20));
+        QCoreApplication::processEvents();
         position.push_back(t.nsecsElapsed() / 1e6);
+        last = at;
         (void)inside;
     }
 

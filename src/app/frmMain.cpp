@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "app/MapWindowLink.h"
 #include "app/ProjectionMessages.h"
 #include "app/ProjectionPage.h"
 #include "app/QuietDriver.h"
@@ -107,6 +108,7 @@ frmMain::frmMain(StartOptions options, QWidget* parent)
     buildControls();
     m_desktop = std::make_unique<DesktopHosts>(*this);
     m_liveHosts.desktop = [this] { return &m_desktop->bridges(); };
+    connectMap();
     m_realTime->setHosts(&m_liveHosts);
 
     m_syncTimer.setSingleShot(true);
@@ -477,12 +479,15 @@ QStringList frmMain::enabledControls() const {
 
 void frmMain::RefreshApplications() {
     m_hosts = m_hostProbe ? m_hostProbe() : m_desktop->presence();
+    addMapHost(m_hosts);
     for (QMenu* menu : {m_menus.mnuAVLoad, m_menus.mnuAVSave})
         menu->menuAction()->setVisible(m_hosts.arcView);
     for (QMenu* menu : {m_menus.mnuLVLoad, m_menus.mnuLVSave})
         menu->menuAction()->setVisible(m_hosts.landview);
-    for (QMenu* menu : {m_menus.mnuArcMapLoad, m_menus.mnuArcMapSave})
+    for (QMenu* menu : {m_menus.mnuArcMapLoad, m_menus.mnuArcMapSave}) {
         menu->menuAction()->setVisible(m_hosts.arcMap);
+        menu->setTitle(u'&' + m_hosts.mapHost);
+    }
     m_menus.mnuAESave->menuAction()->setVisible(m_hosts.arcExplorer);
     setWindowTitle(m_hosts.windowTitle());
 }

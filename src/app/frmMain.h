@@ -44,6 +44,7 @@ class TransferDispatcher;
 class UploadSequencer;
 class QuietDriver;
 class frmCalculateCEP;
+class MapWindowLink;
 class frmHotlinking;
 class DesktopHosts;
 class RealTimeController;
@@ -139,6 +140,8 @@ public:
     bool interactive() const { return m_options.interactive; }
     // Real-time tracking: START/STOP, the intakes and the real-time window.
     RealTimeController& realTime() { return *m_realTime; }
+    // The program's own Map window as the map host.
+    MapWindowLink& mapWindow() { return *m_mapLink; }
     TransferState& transferState() { return m_transferState; }
     void setSerialSettings(const QString& settings) { m_serialSettings = settings; }
     // Ticks one Set Port / Set Baud Rate entry (Set Baud Rate only for serial ports).
@@ -226,6 +229,7 @@ public slots:
     void mnuRUpload_Click();
     void mnuExit_Click();
     void mnuCEP_Click();
+    void mnuMapWindow_Click();
     void mnuHotlink_Click();
     void MSFlexGrid1_Click(int row, int col);
     void Timer1_Timer();
@@ -255,6 +259,9 @@ private:
     void showConnection();
     void onConnectionLost();
     void connectTools();
+    void connectMap();
+    // Adds the present map host to what the periodic check found.
+    void addMapHost(HostPresence& hosts) const;
     void closeToolWindows();
 
     StartOptions m_options;
@@ -307,6 +314,8 @@ private:
     bool m_unloaded = false;
     // Last: it reaches into the window while it is taken down.
     std::unique_ptr<DesktopHosts> m_desktop;
+    // The map bridge in it uses the desktop hosts' bridge host: goes first.
+    std::unique_ptr<MapWindowLink> m_mapLink;
     LiveHosts m_liveHosts;
 };
 

@@ -410,7 +410,7 @@ void calculateFeatureClassField(const hosts::FeatureClassRef& ref,
                     shape = projected(std::move(shape), ownSystem, mapSystem);
                 base = measure(shape, calc.base, geographic);
             }
-            OGR_F_SetFieldDouble(f, target, base * calc.multiplier / calc.divisor);
+            OGR_F_SetFieldDouble(f, target, base / calc.divisor * calc.multiplier);
             const OGRErr err = OGR_L_SetFeature(open.layer(), f);
             OGR_F_Destroy(f);
             if (err != OGRERR_NONE)
