@@ -67,7 +67,7 @@ hosts::GraphicId MapWindowHost::addGraphic(const QString& layer, const hosts::Gr
         throw MapError(errors::kNotFound, QStringLiteral("Graphics layer not found: ") + layer);
     const hosts::Graphic filled = map::withDefaults(graphic, kDefaultMarkerSize);
     const int element = target->add(map::elementOf(filled));
-    m_window.model().graphicsChanged();
+    m_window.canvas().noteGraphic(*static_cast<const map::GraphicsLayer*>(target)->find(element));
     m_graphics[m_nextId] = {layer, element, filled};
     return m_nextId++;
 }
@@ -91,14 +91,17 @@ void MapWindowHost::updateGraphic(hosts::GraphicId id, const hosts::Graphic& gra
     map::GraphicElement* e = m_window.model().findGraphicsLayer(w.layer)->find(w.element);
     map::GraphicElement replacement = map::elementOf(w.graphic);
     replacement.id = e->id;
+    m_window.canvas().noteGraphic(*e);
     *e = std::move(replacement);
+    m_window.canvas().noteGraphic(*e);
 }
 
 void MapWindowHost::deleteGraphic(hosts::GraphicId id) {
     const Where& w = where(id);
-    m_window.model().findGraphicsLayer(w.layer)->remove(w.element);
+    map::GraphicsLayer* layer = m_window.model().findGraphicsLayer(w.layer);
+    m_window.canvas().noteGraphic(*static_cast<const map::GraphicsLayer*>(layer)->find(w.element));
+    layer->remove(w.element);
     m_graphics.erase(id);
-    m_window.model().graphicsChanged();
 }
 
 std::vector<hosts::Graphic> MapWindowHost::selectedGraphics() {

@@ -47,16 +47,25 @@ void MapCanvas::modelChanged(MapChange change) {
     case MapChange::Graphics:
         break;
     }
+    m_viewDirty = true;
     update();
 }
 
+void MapCanvas::noteGraphic(const GraphicElement& element) {
+    m_pendingGraphics += m_painter.screenBounds(element).intersected(rect());
+}
+
 void MapCanvas::refreshGraphics(const std::optional<QRectF>& area) {
-    if (!area) {
-        update();
-        return;
+    QRegion dirty = m_pendingGraphics;
+    m_pendingGraphics = QRegion();
+    if (area) {
+        const QRect pixels = m_model.view().toScreen().mapRect(area->normalized()).toAlignedRect();
+        dirty += pixels.adjusted(-2, -2, 2, 2).intersected(rect());
+    } else if (m_viewDirty) {
+        dirty = rect();
     }
-    const QRect pixels = m_model.view().toScreen().mapRect(area->normalized()).toAlignedRect();
-    update(pixels.adjusted(-2, -2, 2, 2));
+    if (!dirty.isEmpty())
+        update(dirty);
 }
 
 double MapCanvas::tolerance() const {
@@ -65,7 +74,10 @@ double MapCanvas::tolerance() const {
 
 void MapCanvas::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    paintRegion(painter, event->rect());
+    for (const QRect& r : event->region())
+        paintRegion(painter, r);
+    if (event->region().boundingRect() == rect())
+        m_viewDirty = false;
 }
 
 void MapCanvas::resizeEvent(QResizeEvent*) {

@@ -2,6 +2,7 @@
 
 #include "app/map/MapPainter.h"
 
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -26,7 +27,12 @@ public:
     // A model change: what must be redrawn.
     void modelChanged(MapChange change);
     // Redraws only the graphics within `area` (map units), or the whole view.
+    // Graphics changed since the last redraw (noteGraphic) are redrawn
+    // where they were and where they are now; when the view has not moved
+    // since, that is all a redraw of the whole view would change.
     void refreshGraphics(const std::optional<QRectF>& area);
+    // A graphic is about to change (or go), or has changed (or come).
+    void noteGraphic(const GraphicElement& element);
     // The pick tolerance in map units (a few pixels).
     double tolerance() const;
 
@@ -55,6 +61,8 @@ private:
     std::optional<QPoint> m_pressAt;
     QPoint m_lastAt;
     QRect m_rubberBand;
+    QRegion m_pendingGraphics;
+    bool m_viewDirty = true;
 };
 
 } // namespace trekora::map
