@@ -9,8 +9,10 @@
 #include "hosts/MapError.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProcess>
 #include <cmath>
@@ -306,4 +308,50 @@ TEST_F(MapWindowHostTest, ViewIsKeptInTheSettingsForTheSameSystem) {
     frmMap other;
     other.model().setSystem(map::MapSystem::wgs84());
     EXPECT_FALSE(other.restoreView());
+}
+
+namespace {
+
+// Collects the areas the canvas repaints.
+class PaintSpy : public QObject {
+public:
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(MapWindowHostTest, MovingArrowRepaintsOnlyAroundIt) {
+    window->resize(700, 500);
+    window->show();
+    QCoreApplication::processEvents();
+    window->model().setExtent(QRectF(0, 0, 400, 300));
+    host->addGraphicsLayer(QStringLiteral("live"));
+    const hosts::GraphicId arrow = host->addGraphic(QStringLiteral("live"), arrowAt(100, 100, 0));
+    host->refresh();
+    QCoreApplication::processEvents();
+
+    PaintSpy spy;
+    window->canvas().installEventFilter(&spy);
+    host->updateGraphic(arrow, arrowAt(110, 100, 30));
+    host->refreshGraphics(std::nullopt);
+    QCoreApplication::processEvents();
+    const QRect box = spy.painted.boundingRect();
+    EXPECT_FALSE(box.isEmpty());
+    EXPECT_LT(box.width(), 100);
+    EXPECT_LT(box.height(), 100);
+    EXPECT_TRUE(box.contains(window->model().view().mapToScreen(QPointF(110, 100)).toPoint()));
+    EXPECT_TRUE(box.contains(window->model().view().mapToScreen(QPointF(100, 100)).toPoint()));
+
+    // A changed view repaints everything.
+    spy.painted = QRegion();
+    host->setRotation(90);
+    host->refresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spy.painted.boundingRect(), window->canvas().rect());
+    window->canvas().removeEventFilter(&spy);
 }
