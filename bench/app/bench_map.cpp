@@ -28,6 +28,17 @@ constexpr int kTrackVertices = 100000;
 constexpr int kWaypoints = 1000;
 const QSize kView(1280, 900);
 
+// Counts the canvas's paint events.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -71,6 +82,9 @@ MapLayer waypointLayer(const QRectF& around) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Paint on the next turn of the event loop rather than at the platform's
+    // frame pace, so every position's repaint is inside its measurement.
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QApplication app(argc, argv);
     MapModel model;
     model.addLayer(trackLayer());
@@ -81,16 +95,25 @@ int main(int argc, char** argv) {
     model.zoomToFullExtent();
     QImage screen(kView, QImage::Format_ARGB32_Premultiplied);
 
-    std::vector<double> full;
-    for (int run = 0; run < 15; ++run) {
-        QElapsedTimer t;
-        t.start();
-        canvas.painter().viewChanged();
-        QPainter p(&screen);
-        canvas.paintRegion(p, QRect(QPoint(0, 0), kView));
-        p.end();
-        full.push_back(t.nsecsElapsed() / 1e6);
-    }
+    const auto redraws = [&] {
+        std::vector<double> times;
+        for (int run = 0; run < 15; ++run) {
+            QElapsedTimer t;
+            t.start();
+            canvas.painter().viewChanged();
+            QPainter p(&screen);
+            canvas.paintRegion(p, QRect(QPoint(0, 0), kView));
+            p.end();
+            times.push_back(t.nsecsElapsed() / 1e6);
+        }
+        return times;
+    };
+    const std::vector<double> full = redraws();
+    // Zoomed in eight times on the middle: far fewer vertices share a pixel.
+    const MapView fullView = model.view();
+    model.view().zoom(8, QPointF(kView.width() / 2.0, kView.height() / 2.0));
+    const std::vector<double> zoomed = redraws();
+    model.view() = fullView;
 
     std::vector<double> reference;
     QPainterPath path;
@@ -144,6 +167,8 @@ int main(int argc, char** argv) {
     const hosts::GraphicId arrow = host.addGraphic(layer, arrowAt(line.front(), 0));
     window.canvas().repaint();
     QCoreApplication::processEvents();
+    PaintCounter paints;
+    window.canvas().installEventFilter(&paints);
     std::vector<double> position;
     QPointF last = line.front();
     for (int i = 1; i < 2000; ++i) {
@@ -154,7 +179,9 @@ int main(int argc, char** argv) {
         const bool inside = extent.scaled(0.75).contains({at.x(), at.y()});
         host.refreshGraphics(
             hosts::MapEnvelope::around({last.x(), last.y()}, {at.x(), at.y()}).scaled(20));
-        QCoreApplication::processEvents();
+        const int before = paints.count;
+        for (int turn = 0; turn < 20 && paints.count == before; ++turn)
+            QCoreApplication::processEvents();
         position.push_back(t.nsecsElapsed() / 1e6);
         last = at;
         (void)inside;
@@ -164,11 +191,14 @@ int main(int argc, char** argv) {
                 kWaypoints, kView.width(), kView.height());
     std::printf("  full redraw (median of %zu):        ours %8.2f ms   (target < 50 ms)\n",
                 full.size(), median(full));
+    std::printf("  full redraw zoomed in 8x (median):   ours %8.2f ms\n", median(zoomed));
     std::printf("  reference: one QPainterPath under the painter's transform: %8.2f ms\n",
                 median(reference));
     std::printf("  live position (median of %zu):      ours %8.3f ms   (target < 2 ms)\n",
                 position.size(), median(position));
-    std::printf("  live position, slowest:            ours %8.3f ms\n",
-                *std::max_element(position.begin(), position.end()));
+    std::printf("  paints for %zu positions:            %d\n", position.size(), paints.count);
+    std::sort(position.begin(), position.end());
+    std::printf("  live position, 99th percentile:    ours %8.3f ms\n",
+                position[position.size() * 99 / 100]);
     return 0;
 }
