@@ -48,6 +48,11 @@ QString datasetPath(const FeatureClassRef& ref) {
 }
 
 Dataset openDataset(const QString& path, bool update) {
+    static const bool registered = [] {
+        GDALAllRegister();
+        return true;
+    }();
+    (void)registered;
     CPLErrorReset();
     const unsigned flags = GDAL_OF_VECTOR | (update ? GDAL_OF_UPDATE : 0u);
     Dataset ds(GDALOpenEx(path.toUtf8().constData(), flags, nullptr, nullptr, nullptr));
