@@ -4,6 +4,7 @@
 #include "hosts/MapError.h"
 #include "hosts/MapHost.h"
 #include "realtime/RealTimeHosts.h"
+#include "tools/CepPlot.h"
 
 #include <QString>
 #include <optional>
@@ -57,6 +58,11 @@ public:
     // --- loading ------------------------------------------------------------
     void Load_Graphics();
     void Load_Layer();
+
+    // --- the CEP plot -------------------------------------------------------
+    // Draws the reference marker and the CEP circles; `ask` is the "Unknown
+    // Data Frame Units" dialog for a map whose unit is not known.
+    void PlotCEP(const tools::PlotCollection& plot, const tools::UnitsQuestion& ask);
 
     // Projects a WGS 84 longitude/latitude geometry into the focus map's
     // system; false (geometry unchanged) when the map has none.

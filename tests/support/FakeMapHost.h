@@ -245,10 +245,11 @@ public:
                                   QStringLiteral("Field not found: ") + calc.targetField);
         for (auto& f : c.features) {
             double base = 0;
+            const double missing = calc.projectToMap ? -1 : 0;
             if (calc.base == hosts::CalculationBase::Area)
-                base = f.shape.isEmpty() ? -1 : hosts::planarArea(f.shape);
+                base = f.shape.isEmpty() ? missing : hosts::planarArea(f.shape);
             else if (calc.base == hosts::CalculationBase::Length)
-                base = f.shape.isEmpty() ? -1 : hosts::planarLength(f.shape);
+                base = f.shape.isEmpty() ? missing : hosts::planarLength(f.shape);
             else if (source >= 0)
                 base = f.values[static_cast<std::size_t>(source)].toDouble();
             f.values[static_cast<std::size_t>(target)] = (base / calc.divisor) * calc.multiplier;
@@ -299,7 +300,7 @@ public:
         return QString();
     }
 
-private:
+protected:
     void record(const QString& op, const QStringList& args) {
         calls << (args.isEmpty() ? op : op + ' ' + args.join(' '));
         if (auto it = failOn.find(op); it != failOn.end()) {
@@ -308,6 +309,8 @@ private:
             throw error;
         }
     }
+
+private:
     hosts::Graphic withDefaults(hosts::Graphic g) const {
         if (g.kind == hosts::GraphicKind::Marker && !g.symbol.size)
             g.symbol.size = defaultMarkerSize;
