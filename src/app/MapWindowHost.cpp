@@ -1,10 +1,11 @@
 #include "app/MapWindowHost.h"
 
 #include "app/frmMap.h"
-#include "app/map/FeatureClassStore.h"
 #include "app/map/GraphicConversion.h"
 #include "app/map/MapLayerReader.h"
+#include "app/map/MapSystemReference.h"
 #include "core/UserInteraction.h"
+#include "hosts/GdalFeatureStore.h"
 #include "hosts/MapError.h"
 
 #include <QDir>
@@ -188,20 +189,20 @@ hosts::SpatialReference MapWindowHost::geographicWgs84() {
 // --- layers and feature classes -------------------------------------------
 
 hosts::FeatureClassInfo MapWindowHost::openFeatureClass(const hosts::FeatureClassRef& ref) {
-    return map::openFeatureClass(ref);
+    return hosts::GdalFeatureStore().open(ref);
 }
 
 void MapWindowHost::addField(const hosts::FeatureClassRef& ref, const hosts::FieldSpec& field) {
-    map::addFeatureClassField(ref, field);
+    hosts::GdalFeatureStore().addField(ref, field);
 }
 
 void MapWindowHost::rebuildSpatialIndex(const hosts::FeatureClassRef& ref, const QString&) {
-    map::rebuildFeatureClassIndex(ref);
+    hosts::GdalFeatureStore().rebuildSpatialIndex(ref);
 }
 
 qint64 MapWindowHost::insertFeatures(const hosts::FeatureClassRef& ref,
                                      const std::vector<hosts::NewFeature>& features) {
-    return map::insertFeatureClassFeatures(ref, features);
+    return hosts::GdalFeatureStore().insert(ref, features);
 }
 
 std::optional<hosts::LayerInfo> MapWindowHost::selectedLayer() {
@@ -237,32 +238,31 @@ std::vector<hosts::Feature> MapWindowHost::features(const hosts::LayerInfo& info
                                                     bool selectedOnly) {
     const map::MapLayer& layer =
         m_window.model().layers()[static_cast<std::size_t>(modelLayer(info))];
+    std::optional<std::vector<qint64>> only;
+    if (selectedOnly)
+        only = std::vector<qint64>(layer.selection().begin(), layer.selection().end());
+    // As the feature class holds them: its own coordinates, its field order.
+    if (layer.source != map::LayerSource::Memory)
+        return hosts::GdalFeatureStore().features(refOf(layer), only);
     const hosts::GeometryType type = geometryTypeOf(layer.geometry);
-    const auto featureOf = [&](std::size_t i) {
+    std::vector<hosts::Feature> out;
+    for (std::size_t i = 0; i < layer.features().size(); ++i) {
+        if (only && !layer.selection().count(static_cast<int>(i)))
+            continue;
         const map::MapFeature& f = layer.features()[i];
-        hosts::Feature out;
-        out.shape.type = type;
+        hosts::Feature feature;
+        feature.shape.type = type;
         for (const map::Ring& ring : f.parts) {
             std::vector<hosts::MapPoint> part;
             for (const QPointF& p : ring)
                 part.push_back({p.x(), p.y()});
-            out.shape.parts.push_back(std::move(part));
+            feature.shape.parts.push_back(std::move(part));
         }
-        // The object id, the shape (no value), then the attributes.
-        out.values.push_back(static_cast<qlonglong>(i));
-        out.values.push_back(QVariant());
+        feature.values.push_back(QVariant()); // the shape field
         for (const QString& v : f.values)
-            out.values.push_back(v);
-        return out;
-    };
-    std::vector<hosts::Feature> out;
-    if (selectedOnly) {
-        for (int i : layer.selection())
-            out.push_back(featureOf(static_cast<std::size_t>(i)));
-        return out;
+            feature.values.push_back(v);
+        out.push_back(std::move(feature));
     }
-    for (std::size_t i = 0; i < layer.features().size(); ++i)
-        out.push_back(featureOf(i));
     return out;
 }
 
@@ -290,14 +290,14 @@ MapWindowHost::chooseFeatureClass(const QString& title, const QString& buttonCap
     const FileChoice file = ui.openFile(request);
     if (file.path.isEmpty())
         return std::nullopt;
-    QString error;
     QStringList names;
-    for (const map::GeoPackageClass& c : map::geoPackageClasses(file.path, &error)) {
-        const hosts::GeometryType type = geometryTypeOf(c.geometry);
-        const bool points =
-            shapeType == hosts::GeometryType::Point || shapeType == hosts::GeometryType::Multipoint;
-        if (type == shapeType || (points && type == hosts::GeometryType::Point))
-            names << c.name;
+    QString error;
+    try {
+        names = hosts::GdalFeatureStore().featureClasses(file.path, shapeType);
+        if (names.isEmpty() && shapeType == hosts::GeometryType::Multipoint)
+            names = hosts::GdalFeatureStore().featureClasses(file.path, hosts::GeometryType::Point);
+    } catch (const MapError& e) {
+        error = e.description();
     }
     if (names.isEmpty()) {
         ui.message(error.isEmpty() ? QStringLiteral("No feature class of that type in ") + file.path
@@ -319,7 +319,7 @@ MapWindowHost::chooseFeatureClass(const QString& title, const QString& buttonCap
 
 void MapWindowHost::calculateField(const hosts::FeatureClassRef& ref,
                                    const hosts::FieldCalculation& calculation) {
-    map::calculateFeatureClassField(ref, calculation, m_window.model().system());
+    hosts::GdalFeatureStore().calculate(ref, calculation, mapSpatialReference());
 }
 
 // --- view --------------------------------------------------------------------

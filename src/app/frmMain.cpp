@@ -15,6 +15,7 @@
 #include "app/frmShape.h"
 #include "gps/GarminLink.h"
 #include "gps/ReceiverSession.h"
+#include "hosts/MapConnection.h"
 #include "io/FileImport.h"
 #include "io/IoContext.h"
 #include "io/IoReport.h"
@@ -479,7 +480,7 @@ QStringList frmMain::enabledControls() const {
 
 void frmMain::RefreshApplications() {
     m_hosts = m_hostProbe ? m_hostProbe() : m_desktop->presence();
-    addMapHost(m_hosts);
+    followMapHost(m_hosts);
     for (QMenu* menu : {m_menus.mnuAVLoad, m_menus.mnuAVSave})
         menu->menuAction()->setVisible(m_hosts.arcView);
     for (QMenu* menu : {m_menus.mnuLVLoad, m_menus.mnuLVSave})

@@ -45,6 +45,13 @@ class UploadSequencer;
 class QuietDriver;
 class frmCalculateCEP;
 class MapWindowLink;
+namespace hosts {
+class CArcMap;
+class MapConnection;
+} // namespace hosts
+namespace tools {
+struct PlotCollection;
+}
 class frmHotlinking;
 class DesktopHosts;
 class RealTimeController;
@@ -142,6 +149,8 @@ public:
     RealTimeController& realTime() { return *m_realTime; }
     // The program's own Map window as the map host.
     MapWindowLink& mapWindow() { return *m_mapLink; }
+    // The map bridge, bound to the present map host; null while none is.
+    hosts::CArcMap* mapBridge() const;
     TransferState& transferState() { return m_transferState; }
     void setSerialSettings(const QString& settings) { m_serialSettings = settings; }
     // Ticks one Set Port / Set Baud Rate entry (Set Baud Rate only for serial ports).
@@ -260,8 +269,10 @@ private:
     void onConnectionLost();
     void connectTools();
     void connectMap();
-    // Adds the present map host to what the periodic check found.
-    void addMapHost(HostPresence& hosts) const;
+    // Binds the map bridge to the present map host and adds it to what the
+    // periodic check found.
+    void followMapHost(HostPresence& hosts);
+    void plotCep(const tools::PlotCollection& plot);
     void closeToolWindows();
 
     StartOptions m_options;
@@ -316,6 +327,8 @@ private:
     std::unique_ptr<DesktopHosts> m_desktop;
     // The map bridge in it uses the desktop hosts' bridge host: goes first.
     std::unique_ptr<MapWindowLink> m_mapLink;
+    // Its bridge draws on the Map window's host: goes before the window.
+    std::unique_ptr<hosts::MapConnection> m_mapConnection;
     LiveHosts m_liveHosts;
 };
 

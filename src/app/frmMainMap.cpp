@@ -5,9 +5,9 @@
 
 #include "app/DesktopHosts.h"
 #include "app/MapWindowLink.h"
-#include "app/RealTimeController.h"
-#include "app/frmCalculateCEP.h"
-#include "hosts/CArcMap.h"
+#include "app/frmDataFrameUnits.h"
+#include "core/AppPaths.h"
+#include "hosts/MapConnection.h"
 #include "realtime/RealTimeOptions.h"
 
 #include <QAction>
@@ -15,27 +15,45 @@
 namespace trekora {
 
 void frmMain::connectMap() {
-    m_mapLink = std::make_unique<MapWindowLink>(this, m_desktop->bridgeHost());
+    m_mapLink = std::make_unique<MapWindowLink>();
+    m_mapConnection = std::make_unique<hosts::MapConnection>(
+        m_desktop->bridgeHost(), AppPaths::dataFile(QStringLiteral("gpslimits")));
     connect(m_mapLink.get(), &MapWindowLink::presenceChanged, this, &frmMain::RefreshApplications);
     connect(m_menus.mnuMapWindow, &QAction::triggered, this, &frmMain::mnuMapWindow_Click);
     // START with "Show Graphics" ticked needs a map: the Map window opens
     // for it when no host is present.
     connect(m_menus.mnuStartRT, &QAction::triggered, this, [this] {
-        if (!m_hosts.arcMap && realtime::RealTimeOptions::read().showGraphics)
+        if (!m_mapConnection->present() && realtime::RealTimeOptions::read().showGraphics)
             m_mapLink->open(m_options.interactive);
     });
-    m_liveHosts.map = [this]() -> realtime::LiveMapDisplay* { return m_mapLink->bridge(); };
+    m_liveHosts.map = [this]() -> realtime::LiveMapDisplay* { return m_mapConnection->bridge(); };
 }
 
-void frmMain::addMapHost(HostPresence& hosts) const {
-    if (m_mapLink && m_mapLink->present()) {
+void frmMain::followMapHost(HostPresence& hosts) {
+    if (!m_mapConnection)
+        return;
+    // The Map window is the host whenever it is open.
+    m_mapConnection->check(m_mapLink->host());
+    if (m_mapConnection->present()) {
         hosts.arcMap = true;
-        hosts.mapHost = QStringLiteral("Map");
+        hosts.mapHost = m_mapConnection->hostName();
     }
+}
+
+hosts::CArcMap* frmMain::mapBridge() const {
+    return m_mapConnection ? m_mapConnection->bridge() : nullptr;
 }
 
 void frmMain::mnuMapWindow_Click() {
     m_mapLink->open();
+}
+
+void frmMain::plotCep(const tools::PlotCollection& plot) {
+    if (hosts::CArcMap* bridge = mapBridge())
+        bridge->PlotCEP(plot, [this] {
+            frmDataFrameUnits dialog(this);
+            return dialog.ask();
+        });
 }
 
 } // namespace trekora

@@ -31,8 +31,8 @@ frmHotlinking* frmMain::hotlinkWindow() const {
 void frmMain::mnuCEP_Click() {
     if (!m_cep) {
         m_cep = new frmCalculateCEP(*m_table, this);
-        m_cep->setMapHost([this] { return m_mapLink->present(); },
-                          [this](const tools::PlotCollection& plot) { m_mapLink->plotCep(plot); });
+        m_cep->setMapHost([this] { return mapBridge() != nullptr; },
+                          [this](const tools::PlotCollection& plot) { plotCep(plot); });
     }
     if (m_options.interactive) {
         m_cep->show();

@@ -37,26 +37,26 @@ TEST_F(MapWindowCommandTest, OpenWindowIsThePresentHostUntilClosed) {
     EXPECT_EQ(window->windowTitle(), "Orvane - Garmin / Map ");
     EXPECT_TRUE(window->menus().mnuArcMapLoad->menuAction()->isVisible());
     EXPECT_EQ(window->menus().mnuArcMapSave->title(), "&Map");
-    ASSERT_TRUE(window->mapWindow().bridge());
+    ASSERT_TRUE(window->mapBridge());
 
     // The live display through the bridge: an arrow in its own layer.
     realtime::LivePoint p;
     p.x = 478000;
     p.y = 4980000;
     p.azimuth = 90;
-    EXPECT_TRUE(window->mapWindow().bridge()->RT_SendPoint(p));
+    EXPECT_TRUE(window->mapBridge()->RT_SendPoint(p));
     const map::GraphicsLayer* live = map->model().findGraphicsLayer(hosts::kRealTimeLayer);
     ASSERT_TRUE(live);
     ASSERT_FALSE(live->elements().empty());
     const map::GraphicElement& arrow = live->elements().front();
     EXPECT_EQ(arrow.symbol.marker, map::MarkerStyle::Arrow);
     EXPECT_EQ(arrow.points[0], QPointF(478000, 4980000));
-    window->mapWindow().bridge()->RT_Graphics_Delete();
+    window->mapBridge()->RT_Graphics_Delete();
     EXPECT_FALSE(map->model().findGraphicsLayer(hosts::kRealTimeLayer));
 
     map->close();
     EXPECT_FALSE(window->mapWindow().present());
-    EXPECT_FALSE(window->mapWindow().bridge());
+    EXPECT_FALSE(window->mapBridge());
     EXPECT_EQ(window->windowTitle(), "Orvane - Garmin ");
     EXPECT_FALSE(window->menus().mnuArcMapLoad->menuAction()->isVisible());
 }

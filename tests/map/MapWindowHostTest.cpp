@@ -194,8 +194,10 @@ TEST_F(MapWindowHostTest, LayerWithHotlinkIsListedReadAndIdentified) {
     const std::vector<hosts::Feature> all = host->features(layers[0], false);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[1].shape.firstPoint(), (hosts::MapPoint{300, 200}));
-    ASSERT_EQ(all[0].values.size(), 4u); // id, shape, ident, filename
-    EXPECT_EQ(all[0].values[2].toString(), "P1");
+    // Values in the feature class's field order.
+    const hosts::FeatureClassInfo info = host->openFeatureClass(layers[0].featureClass);
+    ASSERT_EQ(all[0].values.size(), info.fields.size());
+    EXPECT_EQ(all[0].values[static_cast<std::size_t>(info.findField("ident"))].toString(), "P1");
     EXPECT_EQ(host->selectionCount(layers[0]), 0);
     window->model().selectAt(QPointF(301, 199), 3);
     EXPECT_EQ(host->selectionCount(layers[0]), 1);
@@ -224,11 +226,12 @@ TEST_F(MapWindowHostTest, ShapefileFeaturesAppendedAndIndexedReadByGdal) {
                                      "track.shp"};
     hosts::FeatureClassInfo info = host->openFeatureClass(ref);
     EXPECT_EQ(info.shapeType, hosts::GeometryType::Polyline);
-    EXPECT_EQ(info.findField("ident"), 2);
+    const int ident = info.findField("ident");
+    EXPECT_GE(ident, 0);
     EXPECT_EQ(info.spatialReference.factoryCode, 32615);
     host->addField(ref, {QStringLiteral("Length_mtr"), hosts::FieldType::Double, 0, 18, 5});
     EXPECT_EQ(host->insertFeatures(
-                  ref, {{hosts::MapGeometry::polyline({{0, 0}, {300, 400}}), {{2, "T1"}}},
+                  ref, {{hosts::MapGeometry::polyline({{0, 0}, {300, 400}}), {{ident, "T1"}}},
                         {hosts::MapGeometry::polyline({{0, 0}, {0, 10}}), {}}}),
               2);
     hosts::FieldCalculation length;
@@ -254,15 +257,17 @@ TEST_F(MapWindowHostTest, GeoPackageInsertIsAllOrNothingAndMeasuresOnTheEllipsoi
         gpkg, "GPKG", "fields", FixtureGeometry::Polygon, 4326, {"ident!"},
         {{{QPointF(-93, 45), QPointF(-92.99, 45), QPointF(-92.99, 45.01)}, {"F1"}}}));
     const hosts::FeatureClassRef ref{hosts::WorkspaceKind::GeoPackage, gpkg, "fields"};
+    const int ident = host->openFeatureClass(ref).findField("ident");
+    ASSERT_GE(ident, 0);
     const hosts::MapGeometry square =
         hosts::MapGeometry::polygon({{-93, 45}, {-92.99, 45}, {-92.99, 45.01}, {-93, 45.01}});
     // The second feature lacks the required ident: nothing is written.
     EXPECT_EQ(errorOf([&] {
-                  host->insertFeatures(ref, {{square, {{2, "F2"}}}, {square, {}}});
+                  host->insertFeatures(ref, {{square, {{ident, "F2"}}}, {square, {}}});
               }),
               hosts::map_errors::kWrite);
     EXPECT_EQ(featureCount(gpkg, "fields"), 1);
-    EXPECT_EQ(host->insertFeatures(ref, {{square, {{2, "F2"}}}}), 1);
+    EXPECT_EQ(host->insertFeatures(ref, {{square, {{ident, "F2"}}}}), 1);
     EXPECT_EQ(featureCount(gpkg, "fields"), 2);
 
     host->addField(ref, {QStringLiteral("Area_mtr"), hosts::FieldType::Double, 0, 18, 5});
