@@ -8,6 +8,7 @@
 #include "app/frmDataFrameUnits.h"
 #include "core/AppPaths.h"
 #include "hosts/MapConnection.h"
+#include "hosts/MapSendData.h"
 #include "realtime/RealTimeOptions.h"
 
 #include <QAction>
@@ -27,6 +28,25 @@ void frmMain::connectMap() {
             m_mapLink->open(m_options.interactive);
     });
     m_liveHosts.map = [this]() -> realtime::LiveMapDisplay* { return m_mapConnection->bridge(); };
+
+    // Load From → Map and Save To → Map on the present host.
+    const auto onBridge = [this](QAction* action, auto run) {
+        connect(action, &QAction::triggered, this, [this, run] {
+            if (hosts::CArcMap* bridge = mapBridge())
+                run(*bridge);
+        });
+    };
+    onBridge(m_menus.mnuArcMapLayerL, [](hosts::CArcMap& b) { b.Load_Layer(); });
+    onBridge(m_menus.mnuArcMapGraphicL, [](hosts::CArcMap& b) { b.Load_Graphics(); });
+    onBridge(m_menus.mnuArcMapGDBS, [](hosts::CArcMap& b) { b.Save_ToGeodatabase(); });
+    onBridge(m_menus.mnuArcMapLayerS, [this](hosts::CArcMap& b) {
+        hosts::ArcMap_SendData(*m_io, m_desktop->bridgeHost(), b, QStringLiteral("Shapefile"),
+                               m_mapConnection->hostName());
+    });
+    onBridge(m_menus.mnuArcMapGraphicS, [this](hosts::CArcMap& b) {
+        hosts::ArcMap_SendData(*m_io, m_desktop->bridgeHost(), b, QStringLiteral("graphic"),
+                               m_mapConnection->hostName());
+    });
 }
 
 void frmMain::followMapHost(HostPresence& hosts) {

@@ -97,3 +97,20 @@ TEST_F(MapWindowCommandTest, CepPlotDrawsMarkerAndCirclesOnTheMapWindow) {
     EXPECT_NEAR(elements[0].points[0].y(), y, 1e-6);
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
 }
+
+TEST_F(MapWindowCommandTest, LoadFromMapGraphicReadsTheWindowsSelectedMarkers) {
+    window->menus().mnuMapWindow->trigger();
+    map::MapModel& model = window->mapWindow().window()->model();
+    model.graphics().add(map::GraphicElement::marker(QPointF(478000, 4980000)));
+    model.graphics().add(map::GraphicElement::marker(QPointF(478100, 4980200)));
+    model.graphics().add(map::GraphicElement::marker(QPointF(900000, 100)));
+    model.selectIn(QRectF(QPointF(477000, 4979000), QPointF(479000, 4981000)));
+
+    window->menus().mnuArcMapGraphicL->trigger();
+    ASSERT_EQ(table().grid().rows() - 1, 2) << ui.messages().join('\n').toStdString();
+    const int x = table().FindColumn("x_proj"), y = table().FindColumn("y_proj");
+    EXPECT_DOUBLE_EQ(table().grid().text(1, x).toDouble(), 478000);
+    EXPECT_DOUBLE_EQ(table().grid().text(2, y).toDouble(), 4980200);
+    // The latitude comes back from UTM zone 15.
+    EXPECT_NEAR(table().grid().text(1, table().FindColumn("lat")).toDouble(), 44.97, 0.01);
+}
