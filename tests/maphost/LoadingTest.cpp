@@ -200,8 +200,15 @@ TEST_F(LoadingTest, LayerRowsCarryAttributesAndSegmentStarts) {
 
 TEST_F(LoadingTest, ASelectionLimitsTheLoad) {
     const auto layer = addLayer("pts", GeometryType::Point, points(5));
+    QList<bool> projections;
+    app.io().projectTable = [&](bool forward) {
+        projections << forward;
+        return true;
+    };
     bridge->Load_Layer();
     EXPECT_EQ(rows(), 5);
+    // Latitude and longitude are filled from the map coordinates.
+    EXPECT_EQ(projections, QList<bool>{false});
     map.classes[FakeMapHost::key(layer.featureClass)].selected = {1, 3};
     bridge->Load_Layer();
     EXPECT_EQ(column("x_proj"), (QStringList{"1001", "1003"}));
