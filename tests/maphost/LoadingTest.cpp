@@ -198,6 +198,16 @@ TEST_F(LoadingTest, LayerRowsCarryAttributesAndSegmentStarts) {
     EXPECT_EQ(column("type"), (QStringList{"WAYPOINT", "WAYPOINT"}));
 }
 
+TEST_F(LoadingTest, AttributeValuesMayHoldTheDelimiter) {
+    const auto layer = addLayer("pts", GeometryType::Point, points(2));
+    auto& c = map.classes[FakeMapHost::key(layer.featureClass)];
+    c.features[0].values[1] = QStringLiteral("Pond; north shore");
+    bridge->Load_Layer();
+    EXPECT_EQ(column("ident").first(), "Pond; north shore");
+    EXPECT_EQ(column("x_proj"), (QStringList{"1000", "1001"}));
+    EXPECT_EQ(column("type").first(), "WAYPOINT");
+}
+
 TEST_F(LoadingTest, ASelectionLimitsTheLoad) {
     const auto layer = addLayer("pts", GeometryType::Point, points(5));
     QList<bool> projections;
