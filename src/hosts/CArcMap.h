@@ -6,6 +6,7 @@
 #include "realtime/RealTimeHosts.h"
 #include "tools/CepPlot.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -90,7 +91,7 @@ private:
     Limits Get_GarminCapabilities(const QString& model);
     bool confirmLimits(GeometryType shapeType, qint64 total, const QString& model,
                        const Limits& limits, std::vector<MapGeometry>& shapes);
-    void loadLayerRows(const LayerInfo& layer, const FeatureClassInfo& fc, bool selectedOnly,
+    void loadLayerRows(const FeatureClassInfo& fc, const std::vector<Feature>& features,
                        const std::vector<MapGeometry>& shapes);
 
     // Saving pieces.
@@ -106,12 +107,18 @@ private:
                                                 const std::vector<int>& fieldIndex,
                                                 const FeatureClassInfo& fc, qint64& shapes);
 
+    // Lets the user interface run its events during long loops, at most
+    // every few milliseconds: after every one of 32,000 rows it would cost
+    // more than the rows.
+    void letEventsRun();
+
     // Reports `e` in `form` for `procedure`; while a tracking session has
     // shown one drawing error, further ones go to the status line.
     void report(const MapError& e, ErrorForm form, const QString& procedure);
 
     MapHost* m_map;
     BridgeHost& m_app;
+    QElapsedTimer m_sinceEvents;
     QString m_limitsFile;
 
     // The live display.

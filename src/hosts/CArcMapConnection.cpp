@@ -41,6 +41,14 @@ bool CArcMap::Project_Geometry(MapGeometry& geometry) {
     }
 }
 
+void CArcMap::letEventsRun() {
+    constexpr qint64 kEveryMs = 15;
+    if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < kEveryMs)
+        return;
+    m_app.letEventsRun();
+    m_sinceEvents.start();
+}
+
 void CArcMap::report(const MapError& e, ErrorForm form, const QString& procedure) {
     QString text;
     QString title;

@@ -8,6 +8,8 @@
 #include "table/FieldCatalogue.h"
 #include "table/GpsTable.h"
 
+#include <algorithm>
+
 namespace trekora::hosts {
 
 namespace {
@@ -154,14 +156,18 @@ CArcMap::FeatureClass_Open(const QString& path, const QString& name,
                            const std::vector<FieldSpec>& definitions) {
     try {
         const FeatureClassRef ref{WorkspaceKind::GeoPackage, path, name};
-        FeatureClassInfo fc = m_map->openFeatureClass(ref);
-        bool added = false;
+        const FeatureClassInfo fc = m_map->openFeatureClass(ref);
+        std::vector<FieldSpec> missing;
         for (const FieldSpec& def : definitions)
-            if (fc.findField(def.name) < 0) {
-                m_map->addField(ref, def);
-                added = true;
-            }
-        return added ? m_map->openFeatureClass(ref) : fc;
+            if (fc.findField(def.name) < 0 &&
+                std::none_of(missing.begin(), missing.end(), [&](const FieldSpec& f) {
+                    return f.name.compare(def.name, Qt::CaseInsensitive) == 0;
+                }))
+                missing.push_back(def);
+        if (missing.empty())
+            return fc;
+        m_map->addFields(ref, missing);
+        return m_map->openFeatureClass(ref);
     } catch (const MapError& e) {
         report(e, ErrorForm::GeneratedBy, QStringLiteral("CArcMap.FeatureClass_Open"));
         return std::nullopt;

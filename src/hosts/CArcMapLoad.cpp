@@ -180,12 +180,15 @@ void CArcMap::Load_Layer() {
                 const bool selectedOnly = m_map->selectionCount(*layer) >= 1;
                 std::vector<MapGeometry> shapes;
                 qint64 total = 0;
-                for (const Feature& f : m_map->features(*layer, selectedOnly)) {
+                // One read serves the count and the rows: a layer is walked
+                // once, not twice.
+                const std::vector<Feature> features = m_map->features(*layer, selectedOnly);
+                for (const Feature& f : features) {
                     total += fc.shapeType == GeometryType::Point ? 1 : f.shape.pointCount();
                     shapes.push_back(f.shape);
                 }
                 if (confirmLimits(fc.shapeType, total, model, limits, shapes))
-                    loadLayerRows(*layer, fc, selectedOnly, shapes);
+                    loadLayerRows(fc, features, shapes);
             }
         }
     } catch (const MapError& e) {
@@ -239,7 +242,7 @@ bool CArcMap::confirmLimits(GeometryType shapeType, qint64 total, const QString&
     return true;
 }
 
-void CArcMap::loadLayerRows(const LayerInfo& layer, const FeatureClassInfo& fc, bool selectedOnly,
+void CArcMap::loadLayerRows(const FeatureClassInfo& fc, const std::vector<Feature>& features,
                             const std::vector<MapGeometry>& shapes) {
     const bool points =
         fc.shapeType == GeometryType::Point || fc.shapeType == GeometryType::Multipoint;
@@ -265,7 +268,6 @@ void CArcMap::loadLayerRows(const LayerInfo& layer, const FeatureClassInfo& fc, 
         tail << QStringLiteral("new_seg");
     const QString columns = mapping.columns + QLatin1Char(';') + columnMap(table, tail);
 
-    const std::vector<Feature> features = m_map->features(layer, selectedOnly);
     const QString typeText = recordType.toUpper();
     bool complete = true;
     for (std::size_t k = 0; k < features.size() && k < shapes.size() && complete; ++k) {
@@ -280,7 +282,7 @@ void CArcMap::loadLayerRows(const LayerInfo& layer, const FeatureClassInfo& fc, 
             if (!points)
                 row << (v == 0 ? QStringLiteral("True") : QStringLiteral("False"));
             complete = addRow(table, row, columns);
-            m_app.letEventsRun();
+            letEventsRun();
             if (fc.shapeType == GeometryType::Point)
                 break;
         }
@@ -326,7 +328,7 @@ std::vector<MapGeometry> CArcMap::Generalize_Shapes(std::vector<MapGeometry> sha
             if (total >= before && offset > reach)
                 break;
             offset += offset / 4;
-            m_app.letEventsRun();
+            letEventsRun();
         }
         m_app.setMessage(QStringLiteral("Generalized to ") + QString::number(total) +
                          QStringLiteral(" points"));

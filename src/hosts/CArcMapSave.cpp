@@ -50,7 +50,7 @@ void CArcMap::Save_ToGraphics(const QString& shapeName) {
                 m_app.setMessage(QStringLiteral("Converting Point Record ") + QString::number(row) +
                                  suffix);
                 if (shape == SaveShape::Point)
-                    m_app.letEventsRun();
+                    letEventsRun();
             });
         if (shape == SaveShape::Point) {
             // Points go in with one call, lines and polygons one by one.

@@ -281,9 +281,70 @@ QString quoted(const QString& name) {
 
 } // namespace
 
+// The GeoPackage kept open between calls, in update mode when it allows.
+struct GdalFeatureStore::Kept {
+    QString path;
+    bool update = false;
+    Dataset ds;
+};
+
+// A dataset and feature class for one call: the kept GeoPackage, or a
+// shapefile opened for this call alone (its files are complete only once
+// it is closed).
+struct GdalFeatureStore::Use {
+    Dataset owned;
+    GDALDatasetH ds = nullptr;
+    OGRLayerH layer = nullptr;
+};
+
+GdalFeatureStore::GdalFeatureStore() = default;
+GdalFeatureStore::~GdalFeatureStore() = default;
+
+void GdalFeatureStore::close() const {
+    m_kept.reset();
+}
+
+GdalFeatureStore::Use GdalFeatureStore::use(const FeatureClassRef& ref, bool update) const {
+    Use u;
+    if (ref.workspace == WorkspaceKind::ShapefileFolder) {
+        u.owned = openDataset(datasetPath(ref), update);
+        u.ds = u.owned.get();
+        u.layer = layerOf(u.ds, ref);
+        return u;
+    }
+    // A class made by another program since the file was opened is seen
+    // after one fresh open.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool reopen =
+            attempt > 0 || !m_kept || m_kept->path != ref.path || (update && !m_kept->update);
+        if (reopen) {
+            m_kept.reset();
+            auto kept = std::make_unique<Kept>();
+            kept->path = ref.path;
+            try {
+                kept->ds = openDataset(ref.path, true);
+                kept->update = true;
+            } catch (const MapError&) {
+                if (update)
+                    throw;
+                kept->ds = openDataset(ref.path, false);
+            }
+            m_kept = std::move(kept);
+        }
+        u.ds = m_kept->ds.get();
+        u.layer = GDALDatasetGetLayerByName(u.ds, ref.name.toUtf8().constData());
+        if (u.layer)
+            return u;
+        if (reopen)
+            break;
+    }
+    u.layer = layerOf(u.ds, ref); // throws the not-found error
+    return u;
+}
+
 FeatureClassInfo GdalFeatureStore::open(const FeatureClassRef& ref) const {
-    Dataset ds = openDataset(datasetPath(ref), false);
-    OGRLayerH layer = layerOf(ds.get(), ref);
+    const Use u = use(ref, false);
+    OGRLayerH layer = u.layer;
     FeatureClassInfo info;
     info.ref = ref;
     info.aliasName = ref.workspace == WorkspaceKind::ShapefileFolder
@@ -301,9 +362,9 @@ FeatureClassInfo GdalFeatureStore::open(const FeatureClassRef& ref) const {
     return info;
 }
 
-void GdalFeatureStore::addField(const FeatureClassRef& ref, const FieldSpec& field) const {
-    Dataset ds = openDataset(datasetPath(ref), true);
-    OGRLayerH layer = layerOf(ds.get(), ref);
+namespace {
+
+void createField(OGRLayerH layer, const FieldSpec& field) {
     const bool number = field.type == FieldType::Double || field.type == FieldType::Single;
     OGRFieldDefnH defn =
         OGR_Fld_Create(field.name.toUtf8().constData(), number ? OFTReal : OFTString);
@@ -320,20 +381,43 @@ void GdalFeatureStore::addField(const FeatureClassRef& ref, const FieldSpec& fie
         throw MapError(map_errors::kWrite, gdalMessage(), QStringLiteral("GDAL"));
 }
 
+} // namespace
+
+void GdalFeatureStore::addField(const FeatureClassRef& ref, const FieldSpec& field) const {
+    addFields(ref, {field});
+}
+
+void GdalFeatureStore::addFields(const FeatureClassRef& ref,
+                                 const std::vector<FieldSpec>& fields) const {
+    const Use u = use(ref, true);
+    // Each field on its own would be a transaction of its own, each written
+    // through to the disk.
+    const bool transacted = GDALDatasetStartTransaction(u.ds, FALSE) == OGRERR_NONE;
+    try {
+        for (const FieldSpec& field : fields)
+            createField(u.layer, field);
+    } catch (...) {
+        if (transacted)
+            GDALDatasetRollbackTransaction(u.ds);
+        throw;
+    }
+    if (transacted && GDALDatasetCommitTransaction(u.ds) != OGRERR_NONE)
+        throw MapError(map_errors::kWrite, gdalMessage(), QStringLiteral("GDAL"));
+}
+
 void GdalFeatureStore::rebuildSpatialIndex(const FeatureClassRef& ref) const {
-    Dataset ds = openDataset(datasetPath(ref), true);
-    OGRLayerH layer = layerOf(ds.get(), ref);
+    const Use u = use(ref, true);
+    OGRLayerH layer = u.layer;
     const QString name = QString::fromUtf8(OGR_L_GetName(layer));
     if (ref.workspace == WorkspaceKind::ShapefileFolder) {
         // Dropping an index that is not there is not a failure.
         CPLPushErrorHandler(CPLQuietErrorHandler);
         OGRLayerH dropped = GDALDatasetExecuteSQL(
-            ds.get(), ("DROP SPATIAL INDEX ON " + quoted(name)).toUtf8().constData(), nullptr,
-            nullptr);
+            u.ds, ("DROP SPATIAL INDEX ON " + quoted(name)).toUtf8().constData(), nullptr, nullptr);
         if (dropped)
-            GDALDatasetReleaseResultSet(ds.get(), dropped);
+            GDALDatasetReleaseResultSet(u.ds, dropped);
         CPLPopErrorHandler();
-        executeSql(ds.get(), "CREATE SPATIAL INDEX ON " + quoted(name));
+        executeSql(u.ds, "CREATE SPATIAL INDEX ON " + quoted(name));
         return;
     }
     const QString geometry = QString::fromUtf8(OGR_L_GetGeometryColumn(layer));
@@ -344,21 +428,21 @@ void GdalFeatureStore::rebuildSpatialIndex(const FeatureClassRef& ref) const {
     const QString args =
         QLatin1Char('(') + literal(name) + QLatin1Char(',') + literal(geometry) + QLatin1Char(')');
     OGRLayerH has = GDALDatasetExecuteSQL(
-        ds.get(), ("SELECT HasSpatialIndex" + args).toUtf8().constData(), nullptr, nullptr);
+        u.ds, ("SELECT HasSpatialIndex" + args).toUtf8().constData(), nullptr, nullptr);
     bool present = false;
     if (has) {
         if (FeaturePtr f{OGR_L_GetNextFeature(has)})
             present = OGR_F_GetFieldAsInteger(f.get(), 0) == 1;
-        GDALDatasetReleaseResultSet(ds.get(), has);
+        GDALDatasetReleaseResultSet(u.ds, has);
     }
     if (!present)
-        executeSql(ds.get(), "SELECT CreateSpatialIndex" + args);
+        executeSql(u.ds, "SELECT CreateSpatialIndex" + args);
 }
 
 qint64 GdalFeatureStore::insert(const FeatureClassRef& ref,
                                 const std::vector<NewFeature>& features) const {
-    Dataset ds = openDataset(datasetPath(ref), true);
-    OGRLayerH layer = layerOf(ds.get(), ref);
+    const Use u = use(ref, true);
+    OGRLayerH layer = u.layer;
     OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
     const OGRwkbGeometryType layerType = OGR_L_GetGeomType(layer);
     const int fieldCount = OGR_FD_GetFieldCount(defn);
@@ -382,8 +466,8 @@ qint64 GdalFeatureStore::insert(const FeatureClassRef& ref,
 std::vector<Feature>
 GdalFeatureStore::features(const FeatureClassRef& ref,
                            const std::optional<std::vector<qint64>>& only) const {
-    Dataset ds = openDataset(datasetPath(ref), false);
-    OGRLayerH layer = layerOf(ds.get(), ref);
+    const Use u = use(ref, false);
+    OGRLayerH layer = u.layer;
     OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
     const int fieldCount = OGR_FD_GetFieldCount(defn);
     std::vector<Feature> out;
@@ -456,8 +540,8 @@ struct TransformDestroyer {
 
 void GdalFeatureStore::calculate(const FeatureClassRef& ref, const FieldCalculation& calc,
                                  const SpatialReference& map) const {
-    Dataset ds = openDataset(datasetPath(ref), true);
-    OGRLayerH layer = layerOf(ds.get(), ref);
+    const Use u = use(ref, true);
+    OGRLayerH layer = u.layer;
     OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
     const int target = OGR_FD_GetFieldIndex(defn, calc.targetField.toUtf8().constData());
     const int source = OGR_FD_GetFieldIndex(defn, calc.sourceField.toUtf8().constData());
@@ -510,6 +594,8 @@ void GdalFeatureStore::calculate(const FeatureClassRef& ref, const FieldCalculat
 }
 
 QStringList GdalFeatureStore::featureClasses(const QString& geoPackage, GeometryType type) const {
+    // The catalogue lists what the file holds now.
+    close();
     Dataset ds = openDataset(geoPackage, false);
     QStringList names;
     for (int i = 0; i < GDALDatasetGetLayerCount(ds.get()); ++i) {

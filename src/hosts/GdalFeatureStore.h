@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,9 +16,19 @@ namespace trekora::hosts {
 
 class GdalFeatureStore {
 public:
+    GdalFeatureStore();
+    ~GdalFeatureStore();
+    GdalFeatureStore(const GdalFeatureStore&) = delete;
+    GdalFeatureStore& operator=(const GdalFeatureStore&) = delete;
+    // Closes the GeoPackage kept open between calls (opening one costs more
+    // than most calls); the next call opens it again.
+    void close() const;
+
     FeatureClassInfo open(const FeatureClassRef& ref) const;
     // Adds a field (a double or a text field; precision and scale when set).
     void addField(const FeatureClassRef& ref, const FieldSpec& field) const;
+    // Adds several fields in one transaction where the format has them.
+    void addFields(const FeatureClassRef& ref, const std::vector<FieldSpec>& fields) const;
     // A shapefile gets a new .qix; a GeoPackage table its R-tree when it has
     // none (it keeps the one it has: it is kept up to date by triggers).
     void rebuildSpatialIndex(const FeatureClassRef& ref) const;
@@ -34,6 +45,12 @@ public:
                    const SpatialReference& map) const;
     // The feature classes of a GeoPackage whose shape type is `type`.
     QStringList featureClasses(const QString& geoPackage, GeometryType type) const;
+
+private:
+    struct Kept;
+    struct Use;
+    Use use(const FeatureClassRef& ref, bool update) const;
+    mutable std::unique_ptr<Kept> m_kept;
 };
 
 // The spatial reference of a WKT or PROJ text (kind None for an empty one).

@@ -74,6 +74,11 @@ public:
     // Opens a feature class in its workspace; throws when it cannot.
     virtual FeatureClassInfo openFeatureClass(const FeatureClassRef& ref) = 0;
     virtual void addField(const FeatureClassRef& ref, const FieldSpec& field) = 0;
+    // Adds several fields; a host that can, does it in one transaction.
+    virtual void addFields(const FeatureClassRef& ref, const std::vector<FieldSpec>& fields) {
+        for (const FieldSpec& field : fields)
+            addField(ref, field);
+    }
     // Drops the spatial index over the shape field and builds a new one under
     // `name` (a shapefile's .qix, a GeoPackage's R-tree).
     virtual void rebuildSpatialIndex(const FeatureClassRef& ref, const QString& name) = 0;

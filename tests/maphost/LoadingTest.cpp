@@ -198,10 +198,27 @@ TEST_F(LoadingTest, LayerRowsCarryAttributesAndSegmentStarts) {
     EXPECT_EQ(column("type"), (QStringList{"WAYPOINT", "WAYPOINT"}));
 }
 
+TEST_F(LoadingTest, AttributeValuesMayHoldTheDelimiter) {
+    const auto layer = addLayer("pts", GeometryType::Point, points(2));
+    auto& c = map.classes[FakeMapHost::key(layer.featureClass)];
+    c.features[0].values[1] = QStringLiteral("Pond; north shore");
+    bridge->Load_Layer();
+    EXPECT_EQ(column("ident").first(), "Pond; north shore");
+    EXPECT_EQ(column("x_proj"), (QStringList{"1000", "1001"}));
+    EXPECT_EQ(column("type").first(), "WAYPOINT");
+}
+
 TEST_F(LoadingTest, ASelectionLimitsTheLoad) {
     const auto layer = addLayer("pts", GeometryType::Point, points(5));
+    QList<bool> projections;
+    app.io().projectTable = [&](bool forward) {
+        projections << forward;
+        return true;
+    };
     bridge->Load_Layer();
     EXPECT_EQ(rows(), 5);
+    // Latitude and longitude are filled from the map coordinates.
+    EXPECT_EQ(projections, QList<bool>{false});
     map.classes[FakeMapHost::key(layer.featureClass)].selected = {1, 3};
     bridge->Load_Layer();
     EXPECT_EQ(column("x_proj"), (QStringList{"1001", "1003"}));

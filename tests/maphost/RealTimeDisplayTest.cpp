@@ -88,6 +88,22 @@ TEST_F(RealTimeDisplayTest, SingleArrowMovesAndATrailLeavesQuarterSizeArrows) {
     EXPECT_EQ(map.calls.last(), "refreshGraphics 98.5,100,118.5,100");
 }
 
+TEST_F(RealTimeDisplayTest, ChangingTheDisplayModeTakesEffectAtTheNextPosition) {
+    bridge->RT_SendPoint(at(1, 1, 0, 2));
+    bridge->RT_SendPoint(at(2, 2, 0, 2)); // a trail of two
+    bridge->RT_SendPoint(at(3, 3, 0, 0)); // the last arrow moves on
+    bridge->RT_SendPoint(at(4, 4, 0, 0));
+    auto drawn = arrows();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[1].geometry.firstPoint(), (hosts::MapPoint{4, 4}));
+    bridge->RT_SendPoint(at(5, 5, 0, 2)); // a trail starts behind it
+    drawn = arrows();
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[1].geometry.firstPoint(), (hosts::MapPoint{4, 4}));
+    EXPECT_EQ(drawn[1].symbol.size, 4.0);
+    EXPECT_EQ(drawn[2].symbol.size, 18.0);
+}
+
 TEST_F(RealTimeDisplayTest, TrackUpTurnsTheMapSoTravelPointsUp) {
     struct Case {
         double azimuth;

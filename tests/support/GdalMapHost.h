@@ -17,6 +17,11 @@ public:
         record(QStringLiteral("addField"), {ref.name, field.name});
         store.addField(ref, field);
     }
+    void addFields(const hosts::FeatureClassRef& ref,
+                   const std::vector<hosts::FieldSpec>& fields) override {
+        record(QStringLiteral("addFields"), {ref.name, QString::number(fields.size())});
+        store.addFields(ref, fields);
+    }
     void rebuildSpatialIndex(const hosts::FeatureClassRef& ref, const QString& name) override {
         record(QStringLiteral("rebuildSpatialIndex"), {ref.name, name});
         store.rebuildSpatialIndex(ref);
