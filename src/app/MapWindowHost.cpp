@@ -189,20 +189,25 @@ hosts::SpatialReference MapWindowHost::geographicWgs84() {
 // --- layers and feature classes -------------------------------------------
 
 hosts::FeatureClassInfo MapWindowHost::openFeatureClass(const hosts::FeatureClassRef& ref) {
-    return hosts::GdalFeatureStore().open(ref);
+    return m_store.open(ref);
 }
 
 void MapWindowHost::addField(const hosts::FeatureClassRef& ref, const hosts::FieldSpec& field) {
-    hosts::GdalFeatureStore().addField(ref, field);
+    m_store.addField(ref, field);
+}
+
+void MapWindowHost::addFields(const hosts::FeatureClassRef& ref,
+                              const std::vector<hosts::FieldSpec>& fields) {
+    m_store.addFields(ref, fields);
 }
 
 void MapWindowHost::rebuildSpatialIndex(const hosts::FeatureClassRef& ref, const QString&) {
-    hosts::GdalFeatureStore().rebuildSpatialIndex(ref);
+    m_store.rebuildSpatialIndex(ref);
 }
 
 qint64 MapWindowHost::insertFeatures(const hosts::FeatureClassRef& ref,
                                      const std::vector<hosts::NewFeature>& features) {
-    return hosts::GdalFeatureStore().insert(ref, features);
+    return m_store.insert(ref, features);
 }
 
 std::optional<hosts::LayerInfo> MapWindowHost::selectedLayer() {
@@ -243,7 +248,7 @@ std::vector<hosts::Feature> MapWindowHost::features(const hosts::LayerInfo& info
         only = std::vector<qint64>(layer.selection().begin(), layer.selection().end());
     // As the feature class holds them: its own coordinates, its field order.
     if (layer.source != map::LayerSource::Memory)
-        return hosts::GdalFeatureStore().features(refOf(layer), only);
+        return m_store.features(refOf(layer), only);
     const hosts::GeometryType type = geometryTypeOf(layer.geometry);
     std::vector<hosts::Feature> out;
     for (std::size_t i = 0; i < layer.features().size(); ++i) {
@@ -293,9 +298,9 @@ MapWindowHost::chooseFeatureClass(const QString& title, const QString& buttonCap
     QStringList names;
     QString error;
     try {
-        names = hosts::GdalFeatureStore().featureClasses(file.path, shapeType);
+        names = m_store.featureClasses(file.path, shapeType);
         if (names.isEmpty() && shapeType == hosts::GeometryType::Multipoint)
-            names = hosts::GdalFeatureStore().featureClasses(file.path, hosts::GeometryType::Point);
+            names = m_store.featureClasses(file.path, hosts::GeometryType::Point);
     } catch (const MapError& e) {
         error = e.description();
     }
@@ -319,7 +324,7 @@ MapWindowHost::chooseFeatureClass(const QString& title, const QString& buttonCap
 
 void MapWindowHost::calculateField(const hosts::FeatureClassRef& ref,
                                    const hosts::FieldCalculation& calculation) {
-    hosts::GdalFeatureStore().calculate(ref, calculation, mapSpatialReference());
+    m_store.calculate(ref, calculation, mapSpatialReference());
 }
 
 // --- view --------------------------------------------------------------------

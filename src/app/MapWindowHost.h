@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hosts/GdalFeatureStore.h"
 #include "hosts/MapHost.h"
 
 #include <QString>
@@ -46,6 +47,8 @@ public:
 
     hosts::FeatureClassInfo openFeatureClass(const hosts::FeatureClassRef& ref) override;
     void addField(const hosts::FeatureClassRef& ref, const hosts::FieldSpec& field) override;
+    void addFields(const hosts::FeatureClassRef& ref,
+                   const std::vector<hosts::FieldSpec>& fields) override;
     void rebuildSpatialIndex(const hosts::FeatureClassRef& ref, const QString& name) override;
     qint64 insertFeatures(const hosts::FeatureClassRef& ref,
                           const std::vector<hosts::NewFeature>& features) override;
@@ -82,6 +85,8 @@ private:
     int modelLayer(const hosts::LayerInfo& layer) const;
 
     frmMap& m_window;
+    // Feature classes on disk; keeps the last GeoPackage open between calls.
+    hosts::GdalFeatureStore m_store;
     std::map<hosts::GraphicId, Where> m_graphics;
     hosts::GraphicId m_nextId = 1;
     QString m_activeLayer;
