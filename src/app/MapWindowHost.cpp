@@ -349,6 +349,15 @@ void MapWindowHost::setRotation(double degrees) {
 }
 
 void MapWindowHost::refresh() {
+    // A full refresh shows what was written into the layers' files since
+    // they were read (the real-time log appends to a loaded shapefile).
+    QStringList changed;
+    for (const map::MapLayer& layer : m_window.model().layers())
+        if (layer.source != map::LayerSource::Memory &&
+            map::fileStampOf(layer.path) != layer.fileStamp)
+            changed << layer.name;
+    for (const QString& name : changed)
+        redrawLayer(name);
     m_window.canvas().modelChanged(map::MapChange::View);
 }
 

@@ -360,3 +360,20 @@ TEST_F(MapWindowHostTest, MovingArrowRepaintsOnlyAroundIt) {
     EXPECT_EQ(spy.painted.boundingRect(), window->canvas().rect());
     window->canvas().removeEventFilter(&spy);
 }
+
+TEST_F(MapWindowHostTest, FullRefreshShowsRecordsWrittenIntoALoadedLayer) {
+    const QString shp = scratchPath("log.shp");
+    ASSERT_TRUE(test::writeLayer(shp, "ESRI Shapefile", "log", FixtureGeometry::Point, 32615,
+                                 {"ident"}, {{{QPointF(100, 100)}, {"1"}}}));
+    const hosts::FeatureClassRef ref{hosts::WorkspaceKind::ShapefileFolder, scratchPath(""),
+                                     "log.shp"};
+    host->addLayer({QStringLiteral("log"), ref, QString()});
+    ASSERT_EQ(window->model().layers()[0].features().size(), 1u);
+    host->insertFeatures(ref, {{hosts::MapGeometry::point({200, 150}), {}}});
+    host->refreshGraphics(std::nullopt); // graphics only: the layer stays as read
+    EXPECT_EQ(window->model().layers()[0].features().size(), 1u);
+    host->refresh();
+    ASSERT_EQ(window->model().layers()[0].features().size(), 2u);
+    EXPECT_EQ(window->model().layers()[0].features()[1].parts[0][0], QPointF(200, 150));
+    EXPECT_EQ(window->model().layers()[0].name, "log");
+}

@@ -24,6 +24,9 @@ public:
     MapSystem system;   // the layer's own system
     QStringList fields; // field names, in the features' value order
     bool visible = true;
+    // The file's modification time and size when it was read, so a refresh
+    // can tell that it was written to since.
+    QString fileStamp;
     // The field whose value names the file the identify tool opens.
     QString hotlink = QStringLiteral("filename");
 

@@ -8,6 +8,7 @@
 #include "shapes/DBase.h"
 #include "shapes/ShapeError.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <cpl_conv.h>
 #include <gdal.h>
@@ -168,6 +169,13 @@ QString gdalError(const QString& path) {
 
 } // namespace
 
+QString fileStampOf(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return info.lastModified().toString(Qt::ISODateWithMs) + u'/' + QString::number(info.size());
+}
+
 LayerRead readShapefileLayer(const QString& path) {
     LayerRead result;
     MapLayer layer;
@@ -195,6 +203,7 @@ LayerRead readShapefileLayer(const QString& path) {
     const QString base = path.left(path.size() - QFileInfo(path).suffix().size() - 1);
     readAttributes(base + QStringLiteral(".dbf"), layer, features);
     layer.system = systemOfPrj(base + QStringLiteral(".prj"));
+    layer.fileStamp = fileStampOf(path);
     layer.setFeatures(std::move(features));
     result.layer = std::move(layer);
     return result;
@@ -251,6 +260,7 @@ LayerRead readGeoPackageLayer(const QString& path, const QString& className) {
         OGR_F_Destroy(f);
         features.push_back(std::move(feature));
     }
+    layer.fileStamp = fileStampOf(path);
     layer.setFeatures(std::move(features));
     result.layer = std::move(layer);
     return result;

@@ -17,6 +17,9 @@ struct LayerRead {
     QString error;
 };
 
+// The modification time and size of a layer's file, as MapLayer::fileStamp.
+QString fileStampOf(const QString& path);
+
 // A shapefile (.shp with .shx, .dbf and .prj beside it; a missing .dbf gives
 // no fields, a missing .prj an unknown system taken as the map's).
 LayerRead readShapefileLayer(const QString& path);
