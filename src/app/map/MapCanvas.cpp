@@ -123,7 +123,8 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
         return;
     const QPoint start = *m_pressAt;
     m_pressAt.reset();
-    const QRect band = QRect(start, event->pos()).normalized();
+    // Corner to corner in pixel coordinates, not QRect's inclusive pixels.
+    const QRectF band = QRectF(QPointF(start), event->position()).normalized();
     const bool adding = event->modifiers() & Qt::ShiftModifier;
     const QRect old = m_rubberBand.normalized();
     m_rubberBand = QRect();
@@ -151,15 +152,14 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
         else if (m_tool == MapTool::ZoomIn)
             m_model.view().setExtent(m_model.view().screenRectToMap(band));
         else
-            m_model.view().zoom(static_cast<double>(band.width()) / std::max(1, width()),
-                                band.center());
+            m_model.view().zoom(band.width() / std::max(1, width()), band.center());
         m_model.viewChanged();
         emit viewMoved();
         return;
     }
 }
 
-void MapCanvas::finishBox(const QRect& box, bool adding) {
+void MapCanvas::finishBox(const QRectF& box, bool adding) {
     m_model.selectIn(m_model.view().screenRectToMap(box), adding);
 }
 

@@ -53,7 +53,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    void finishBox(const QRect& box, bool adding);
+    void finishBox(const QRectF& box, bool adding);
 
     MapModel& m_model;
     MapPainter m_painter;
