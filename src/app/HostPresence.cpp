@@ -11,7 +11,7 @@ QString HostPresence::windowTitle() const {
     if (arcExplorer)
         title += QStringLiteral("/ ArcExplorer ");
     if (arcMap)
-        title += QStringLiteral("/ ArcMap ");
+        title += QStringLiteral("/ ") + mapHost + u' ';
     return title;
 }
 

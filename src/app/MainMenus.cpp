@@ -79,6 +79,7 @@ const Entry kEntries[] = {
     {Kind::Item, "mnuFile", "mnuGetProjection", "&Get Projection", nullptr,
      &MainMenus::mnuGetProjection},
     {Kind::Separator, "mnuFile", nullptr, nullptr, nullptr, nullptr},
+    {Kind::Item, "mnuFile", "mnuMapWindow", "Map &Window", nullptr, &MainMenus::mnuMapWindow},
     {Kind::Item, "mnuFile", "mnuRefreshApps", "&Refresh Apps", nullptr, &MainMenus::mnuRefreshApps},
     {Kind::Item, "mnuFile", "mnuSetRefreshRate", "Set App Refresh R&ate", nullptr,
      &MainMenus::mnuSetRefreshRate},

@@ -58,6 +58,7 @@ struct MainMenus {
     QMenu* mnuAESave = nullptr;
     QAction* mnuShapefileAE = nullptr;
     QAction* mnuSetProjection = nullptr;
+    QAction* mnuMapWindow = nullptr;
     QAction* mnuGetProjection = nullptr;
     QAction* mnuRefreshApps = nullptr;
     QAction* mnuSetRefreshRate = nullptr;

@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "app/MapWindowLink.h"
 #include "app/ProjectionMessages.h"
 #include "app/ProjectionPage.h"
 #include "app/QuietDriver.h"
@@ -14,6 +15,7 @@
 #include "app/frmShape.h"
 #include "gps/GarminLink.h"
 #include "gps/ReceiverSession.h"
+#include "hosts/MapConnection.h"
 #include "io/FileImport.h"
 #include "io/IoContext.h"
 #include "io/IoReport.h"
@@ -108,6 +110,7 @@ frmMain::frmMain(StartOptions options, QWidget* parent)
     buildControls();
     m_desktop = std::make_unique<DesktopHosts>(*this);
     m_liveHosts.desktop = [this] { return &m_desktop->bridges(); };
+    connectMap();
     m_realTime->setHosts(&m_liveHosts);
 
     m_syncTimer.setSingleShot(true);
@@ -478,12 +481,15 @@ QStringList frmMain::enabledControls() const {
 
 void frmMain::RefreshApplications() {
     m_hosts = m_hostProbe ? m_hostProbe() : m_desktop->presence();
+    followMapHost(m_hosts);
     for (QMenu* menu : {m_menus.mnuAVLoad, m_menus.mnuAVSave})
         menu->menuAction()->setVisible(m_hosts.arcView);
     for (QMenu* menu : {m_menus.mnuLVLoad, m_menus.mnuLVSave})
         menu->menuAction()->setVisible(m_hosts.landview);
-    for (QMenu* menu : {m_menus.mnuArcMapLoad, m_menus.mnuArcMapSave})
+    for (QMenu* menu : {m_menus.mnuArcMapLoad, m_menus.mnuArcMapSave}) {
         menu->menuAction()->setVisible(m_hosts.arcMap);
+        menu->setTitle(u'&' + m_hosts.mapHost);
+    }
     m_menus.mnuAESave->menuAction()->setVisible(m_hosts.arcExplorer);
     setWindowTitle(m_hosts.windowTitle());
 }

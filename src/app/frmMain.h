@@ -44,6 +44,14 @@ class TransferDispatcher;
 class UploadSequencer;
 class QuietDriver;
 class frmCalculateCEP;
+class MapWindowLink;
+namespace hosts {
+class CArcMap;
+class MapConnection;
+} // namespace hosts
+namespace tools {
+struct PlotCollection;
+}
 class frmHotlinking;
 class DesktopHosts;
 class RealTimeController;
@@ -139,6 +147,10 @@ public:
     bool interactive() const { return m_options.interactive; }
     // Real-time tracking: START/STOP, the intakes and the real-time window.
     RealTimeController& realTime() { return *m_realTime; }
+    // The program's own Map window as the map host.
+    MapWindowLink& mapWindow() { return *m_mapLink; }
+    // The map bridge, bound to the present map host; null while none is.
+    hosts::CArcMap* mapBridge() const;
     TransferState& transferState() { return m_transferState; }
     void setSerialSettings(const QString& settings) { m_serialSettings = settings; }
     // Ticks one Set Port / Set Baud Rate entry (Set Baud Rate only for serial ports).
@@ -226,6 +238,7 @@ public slots:
     void mnuRUpload_Click();
     void mnuExit_Click();
     void mnuCEP_Click();
+    void mnuMapWindow_Click();
     void mnuHotlink_Click();
     void MSFlexGrid1_Click(int row, int col);
     void Timer1_Timer();
@@ -255,6 +268,11 @@ private:
     void showConnection();
     void onConnectionLost();
     void connectTools();
+    void connectMap();
+    // Binds the map bridge to the present map host and adds it to what the
+    // periodic check found.
+    void followMapHost(HostPresence& hosts);
+    void plotCep(const tools::PlotCollection& plot);
     void closeToolWindows();
 
     StartOptions m_options;
@@ -307,6 +325,10 @@ private:
     bool m_unloaded = false;
     // Last: it reaches into the window while it is taken down.
     std::unique_ptr<DesktopHosts> m_desktop;
+    // The map bridge in it uses the desktop hosts' bridge host: goes first.
+    std::unique_ptr<MapWindowLink> m_mapLink;
+    // Its bridge draws on the Map window's host: goes before the window.
+    std::unique_ptr<hosts::MapConnection> m_mapConnection;
     LiveHosts m_liveHosts;
 };
 

@@ -3,6 +3,7 @@
 #include "app/frmMain.h"
 
 #include "app/GpsTableView.h"
+#include "app/MapWindowLink.h"
 #include "app/frmCalculateCEP.h"
 #include "app/frmHotlinking.h"
 #include "app/frmTimeCalibrate.h"
@@ -30,8 +31,8 @@ frmHotlinking* frmMain::hotlinkWindow() const {
 void frmMain::mnuCEP_Click() {
     if (!m_cep) {
         m_cep = new frmCalculateCEP(*m_table, this);
-        // The map host supplies the plot once it exists; until then Plot
-        // stays disabled.
+        m_cep->setMapHost([this] { return mapBridge() != nullptr; },
+                          [this](const tools::PlotCollection& plot) { plotCep(plot); });
     }
     if (m_options.interactive) {
         m_cep->show();

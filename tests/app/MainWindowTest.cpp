@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, TitleAndHostMenusFollowTheRunningPrograms) {
         return hosts;
     });
     window->menus().mnuRefreshApps->trigger();
-    EXPECT_EQ(window->windowTitle(), "Orvane - Garmin / Arcview / ArcMap ");
+    EXPECT_EQ(window->windowTitle(), "Orvane - Garmin / Arcview / Map ");
     EXPECT_TRUE(window->menus().mnuAVLoad->menuAction()->isVisible());
     EXPECT_TRUE(window->menus().mnuAVSave->menuAction()->isVisible());
     EXPECT_TRUE(window->menus().mnuArcMapSave->menuAction()->isVisible());
@@ -177,7 +177,7 @@ TEST_F(MainWindowTest, TitleAndHostMenusFollowTheRunningPrograms) {
     EXPECT_FALSE(window->menus().mnuAESave->menuAction()->isVisible());
 
     HostPresence all{true, true, true, true};
-    EXPECT_EQ(all.windowTitle(), "Orvane - Garmin / Arcview / Landview / ArcExplorer / ArcMap ");
+    EXPECT_EQ(all.windowTitle(), "Orvane - Garmin / Arcview / Landview / ArcExplorer / Map ");
 
     // The platform appends a display name, once one is set, to every window
     // title; the program sets none, so the title is shown as it is.
