@@ -117,6 +117,53 @@ QString reversed(QStringList steps) {
     return QStringLiteral("+proj=pipeline +step ") + steps.join(QStringLiteral(" +step "));
 }
 
+// The ellipsoid (for the geocentric steps) and the projection step of a
+// definition; the ellipsoid comes from its own parameters or its datum.
+struct Parts {
+    QStringList ellipsoid;
+    QStringList projection;
+};
+
+std::optional<Parts> partsOf(const std::vector<Parameter>& parameters) {
+    const Parameter* datum = find(parameters, "datum");
+    if (datum && datum->value != QLatin1String("WGS84") && datum->value != QLatin1String("NAD83"))
+        return std::nullopt;
+    // A datum on WGS 84's axes is no shift (as PROJ's null transformation
+    // for NAD83); a +towgs84 clause beside it would contradict it.
+    if (datum && find(parameters, "towgs84"))
+        return std::nullopt;
+    if (const Parameter* type = find(parameters, "type");
+        type && type->value != QLatin1String("crs"))
+        return std::nullopt;
+    Parts parts;
+    for (const Parameter& p : parameters) {
+        if (kEllipsoid.contains(p.key))
+            parts.ellipsoid << p.text();
+        if (p.key != QLatin1String("datum") && p.key != QLatin1String("towgs84") &&
+            p.key != QLatin1String("no_defs") && p.key != QLatin1String("type"))
+            parts.projection << p.text();
+    }
+    if (datum) {
+        if (!parts.ellipsoid.isEmpty())
+            return std::nullopt;
+        parts.ellipsoid << (datum->value == QLatin1String("WGS84")
+                                ? QStringLiteral("+ellps=WGS84")
+                                : QStringLiteral("+ellps=GRS80"));
+        parts.projection << parts.ellipsoid;
+    }
+    // Without an ellipsoid PROJ would choose one; leave that to it.
+    if (parts.ellipsoid.isEmpty() || !earthSized(parameters))
+        return std::nullopt;
+    return parts;
+}
+
+bool isGeographic(const Parameter& projection) {
+    for (const char* name : {"longlat", "latlong", "lonlat", "latlon"})
+        if (projection.value == QLatin1String(name))
+            return true;
+    return false;
+}
+
 } // namespace
 
 std::optional<DirectPipeline> directPipeline(const QString& definition) {
@@ -126,64 +173,30 @@ std::optional<DirectPipeline> directPipeline(const QString& definition) {
     const Parameter* projection = find(*parsed, "proj");
     if (!projection || !projection->hasValue || kUnsupportedProjections.contains(projection->value))
         return std::nullopt;
-    // The ellipsoid of the definition: its own parameters or its datum's.
-    QStringList ellipsoid;
-    QStringList projectionStep;
-    const Parameter* datum = find(*parsed, "datum");
-    if (datum && datum->value != QLatin1String("WGS84") && datum->value != QLatin1String("NAD83"))
-        return std::nullopt;
-    // A datum on WGS 84's axes is no shift (as PROJ's null transformation
-    // for NAD83); a +towgs84 clause beside it would contradict it.
-    if (datum && find(*parsed, "towgs84"))
-        return std::nullopt;
-    for (const Parameter& p : *parsed) {
-        if (kEllipsoid.contains(p.key))
-            ellipsoid << p.text();
-        if (p.key == QLatin1String("datum") || p.key == QLatin1String("towgs84") ||
-            p.key == QLatin1String("no_defs") || p.key == QLatin1String("type"))
-            continue;
-        projectionStep << p.text();
-    }
-    if (const Parameter* type = find(*parsed, "type"); type && type->value != QLatin1String("crs"))
-        return std::nullopt;
-    if (datum) {
-        if (!ellipsoid.isEmpty())
-            return std::nullopt;
-        ellipsoid << (datum->value == QLatin1String("WGS84") ? QStringLiteral("+ellps=WGS84")
-                                                             : QStringLiteral("+ellps=GRS80"));
-        projectionStep << ellipsoid;
-    }
-    // Without an ellipsoid PROJ would choose one; leave that to it.
-    if (ellipsoid.isEmpty() || !earthSized(*parsed))
-        return std::nullopt;
+    const auto parts = partsOf(*parsed);
     const auto helmert = helmertOf(*parsed);
-    if (!helmert)
+    if (!parts || !helmert)
         return std::nullopt;
 
     QStringList steps{QStringLiteral("+proj=unitconvert +xy_in=deg +xy_out=rad")};
-    if (!helmert->isEmpty()) {
+    if (!helmert->isEmpty())
         steps << QStringLiteral("+proj=push +v_3") << QStringLiteral("+proj=cart +ellps=WGS84")
               << QStringLiteral("+inv +proj=helmert ") + helmert->join(u' ')
-              << QStringLiteral("+inv +proj=cart ") + ellipsoid.join(u' ')
+              << QStringLiteral("+inv +proj=cart ") + parts->ellipsoid.join(u' ')
               << QStringLiteral("+proj=pop +v_3");
-    }
-    const bool geographic = projection->value == QLatin1String("longlat") ||
-                            projection->value == QLatin1String("latlong") ||
-                            projection->value == QLatin1String("lonlat") ||
-                            projection->value == QLatin1String("latlon");
-    if (geographic) {
+    if (isGeographic(*projection)) {
         // Longitude/latitude stays in degrees, whatever else the definition says.
         if (find(*parsed, "lon_0") || find(*parsed, "units") || find(*parsed, "to_meter"))
             return std::nullopt;
         steps << QStringLiteral("+proj=unitconvert +xy_in=rad +xy_out=deg");
     } else {
-        steps << projectionStep.join(u' ');
+        steps << parts->projection.join(u' ');
     }
     DirectPipeline result;
     result.forward =
         QStringLiteral("+proj=pipeline +step ") + steps.join(QStringLiteral(" +step "));
     result.inverse = reversed(steps);
-    if (datum && datum->value == QLatin1String("NAD83"))
+    if (const Parameter* datum = find(*parsed, "datum"); datum && datum->value == "NAD83")
         result.validWithin = kNad83NullShift;
     return result;
 }

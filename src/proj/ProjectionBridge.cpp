@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <proj.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -70,6 +71,21 @@ QList<QByteArray> searchFolders() {
         if (!path.isEmpty())
             paths.append(path);
     return paths;
+}
+
+bool isNad83ShiftGrid(const QString& fileName) {
+    static const QStringList kPrefixes{QStringLiteral("us_noaa_"), QStringLiteral("ca_nrc_"),
+                                       QStringLiteral("nadcon5")};
+    static const QStringList kNames{QStringLiteral("na83scrs.gsb"), QStringLiteral("nad83-98.gsb"),
+                                    QStringLiteral("sk83-98.gsb"),  QStringLiteral("ab_csrs.dac"),
+                                    QStringLiteral("abcsrsv4.gsb"), QStringLiteral("fl"),
+                                    QStringLiteral("md"),           QStringLiteral("tn"),
+                                    QStringLiteral("wi"),           QStringLiteral("wo")};
+    const QString name = fileName.toLower();
+    if (name.contains(QLatin1String("hpgn")) || kNames.contains(name))
+        return true;
+    return std::any_of(kPrefixes.begin(), kPrefixes.end(),
+                       [&](const QString& prefix) { return name.startsWith(prefix); });
 }
 
 void run(PJ* p, double* x, double* y, std::size_t count) {
@@ -185,16 +201,16 @@ QString ProjectionBridge::gridClause(const QString& definition) {
 
 bool ProjectionBridge::finerNad83GridsInstalled() {
     // PROJ prefers a regional NAD83 shift to the null one wherever it has
-    // the grid. Any installed shift grid may be one of those.
+    // the grid: the HARN grids (NOAA's, old and new names), NADCON5 and the
+    // Canadian CSRS grids.
     if (!m_finerNad83Grids) {
         m_finerNad83Grids = false;
-        const QStringList kinds{QStringLiteral("*.tif"), QStringLiteral("*.gsb"),
-                                QStringLiteral("*.gtx")};
         QList<QByteArray> folders = searchFolders();
         folders.append(QByteArray(proj_context_get_user_writable_directory(m_context, false)));
         for (const QByteArray& folder : folders)
-            if (!QDir(QFile::decodeName(folder)).entryList(kinds, QDir::Files).isEmpty())
-                m_finerNad83Grids = true;
+            for (const QString& name : QDir(QFile::decodeName(folder)).entryList(QDir::Files))
+                if (isNad83ShiftGrid(name))
+                    m_finerNad83Grids = true;
     }
     return *m_finerNad83Grids;
 }
