@@ -7,6 +7,8 @@
 #include "io/ExportRows.h"
 #include "io/FieldMapping.h"
 #include "io/FileImport.h"
+#include "io/GpxImport.h"
+#include "io/GpxWriter.h"
 #include "io/IoContext.h"
 #include "io/ShapefileExport.h"
 #include "io/TextFile.h"
@@ -27,7 +29,8 @@ namespace {
 
 const QString kUsage =
     QStringLiteral("usage: trekora convert INPUT OUTPUT [--from CODE] [--proj CODE] "
-                   "[--shape point|line|polygon] [--append] [--encoding 1252|utf-8]");
+                   "[--shape point|line|polygon] [--append] [--encoding 1252|utf-8] "
+                   "[--type waypoint|route|track]");
 
 // The exit statuses; quiet mode ends with the same four.
 enum class ExitStatus { Ok = 0, Failed = 1, Usage = 2, Partial = 3 };
@@ -44,6 +47,7 @@ struct ConvertOptions {
     QString shape = QStringLiteral("line");
     bool append = false;
     CodePage encoding = CodePage::Windows1252;
+    std::optional<RecordKind> type; // what to read of a GPX file
 };
 
 void say(const QString& text) {
@@ -64,6 +68,15 @@ bool parse(const QStringList& arguments, ConvertOptions& options, QString& error
                 return false;
             }
             options.encoding = *page;
+        } else if (a == QLatin1String("--type")) {
+            const auto kind = i + 1 < arguments.size()
+                                  ? recordKindOf(arguments[++i].trimmed().toLower())
+                                  : std::nullopt;
+            if (!kind || kind == RecordKind::RealTime) {
+                error = QStringLiteral("--type takes waypoint, route or track");
+                return false;
+            }
+            options.type = kind;
         } else if (a == QLatin1String("--proj") || a == QLatin1String("--shape") ||
                    a == QLatin1String("--from")) {
             if (i + 1 >= arguments.size()) {
@@ -124,6 +137,10 @@ bool isShapefile(const QString& path) {
     return QFileInfo(path).suffix().compare(QLatin1String("shp"), Qt::CaseInsensitive) == 0;
 }
 
+bool isGpx(const QString& path) {
+    return QFileInfo(path).suffix().compare(QLatin1String("gpx"), Qt::CaseInsensitive) == 0;
+}
+
 bool write(IoContext& io, const ConvertOptions& options, bool projected, bool append) {
     const QString extension = QFileInfo(options.output).suffix().toLower();
     if (extension == QLatin1String("shp"))
@@ -131,6 +148,13 @@ bool write(IoContext& io, const ConvertOptions& options, bool projected, bool ap
                               append);
     if (extension == QLatin1String("dbf"))
         return Save_DBF(io, options.output, append);
+    if (extension == QLatin1String("gpx")) {
+        if (append) {
+            say(QStringLiteral("A GPX file cannot be appended to: ") + options.output);
+            return false;
+        }
+        return Save_Gpx(io, options.output);
+    }
     if (extension == QLatin1String("txt") || extension == QLatin1String("csv"))
         return Save_TextFile(
             io, options.output,
@@ -203,7 +227,7 @@ public:
     }
 
     ExitStatus run() {
-        if (!resolveOutputSystem() || !resolveDeclaredInput())
+        if (!resolveOutputSystem() || !resolveDeclaredInput() || !resolveGpxKind())
             return ExitStatus::Failed;
         qint64 written = 0;
         for (bool first = true; first || m_block.more; first = false) {
@@ -216,9 +240,10 @@ public:
             if (first && !prepareInput())
                 return ExitStatus::Failed;
             if (first && m_block.more && !isStreamable()) {
-                say(m_options.input + QStringLiteral(" has more than %1 rows: lines and polygons "
-                                                     "are converted whole, up to %1 rows")
-                                          .arg(kBlockRows));
+                say(m_options.input +
+                    QStringLiteral(" has more than %1 rows: lines, polygons and GPX files are "
+                                   "written whole, up to %1 rows")
+                        .arg(kBlockRows));
                 return ExitStatus::Failed;
             }
             convertCoordinates();
@@ -251,6 +276,28 @@ private:
         // What the writers read: the .prj they write is the output system's.
         Settings::set(QStringLiteral("proj"), QStringLiteral("proj"), m_output->code);
         Settings::set(QStringLiteral("proj"), QStringLiteral("projfile"), m_output->catalogue);
+        return true;
+    }
+
+    // A GPX file holding several kinds needs --type; one kind is read as it is.
+    bool resolveGpxKind() {
+        m_io.gpxKind = m_options.type;
+        if (m_options.type || !isGpx(m_options.input) || !QFileInfo(m_options.input).isFile())
+            return true;
+        GpxContents contents;
+        QString error;
+        if (!surveyGpx(m_options.input, contents, error)) {
+            say(m_options.input + QStringLiteral(": ") + error);
+            return false;
+        }
+        const auto kinds = contents.kinds();
+        if (kinds.size() > 1) {
+            say(m_options.input + QStringLiteral(" holds ") + contents.text() +
+                QStringLiteral(": choose one with --type waypoint|route|track"));
+            return false;
+        }
+        if (kinds.size() == 1)
+            m_io.gpxKind = kinds.front();
         return true;
     }
 
@@ -302,6 +349,8 @@ private:
     }
 
     bool isStreamable() const {
+        if (isGpx(m_options.output))
+            return false;
         return !isShapefile(m_options.output) ||
                outputShape(m_table, m_options) == QLatin1String("point");
     }

@@ -5,7 +5,7 @@
 namespace trekora {
 
 // "trekora convert INPUT OUTPUT [--from CODE] [--proj CODE] [--shape
-// point|line|polygon] [--append]": reads a file with the program's readers
+// point|line|polygon] [--append] [--type waypoint|route|track]": reads a file with the program's readers
 // and writes it with its writers, a table's worth of rows at a time, without
 // a window, a question or a display. The input's coordinates are in the
 // system --from names, else the one its .prj names, else WGS 84

@@ -13,6 +13,8 @@
 #include "io/ExportRows.h"
 #include "io/FieldMapping.h"
 #include "io/FileImport.h"
+#include "io/GpxImport.h"
+#include "io/GpxWriter.h"
 #include "io/IoContext.h"
 #include "io/ShapefileExport.h"
 #include "io/TextFile.h"
@@ -42,7 +44,7 @@ QString ending(const QString& fileName) {
 bool knownEnding(const QString& fileName) {
     const QString type = ending(fileName);
     return type == QLatin1String("shp") || type == QLatin1String("dbf") ||
-           type == QLatin1String("txt");
+           type == QLatin1String("txt") || type == QLatin1String("gpx");
 }
 
 } // namespace
@@ -185,6 +187,8 @@ bool QuietDriver::writeOutput(const QString& shapeType, bool projected, const QS
         return Save_Shapefile(m_window.io(), shapeType, projected, fileName, false);
     if (type == QLatin1String("dbf"))
         return Save_DBF(m_window.io(), fileName, false);
+    if (type == QLatin1String("gpx"))
+        return Save_Gpx(m_window.io(), fileName);
     return Save_TextFile(m_window.io(), fileName, QString(), false);
 }
 
@@ -270,12 +274,17 @@ bool QuietDriver::Quiet_Get_DataToGPS(const QString& recordType, const QString& 
     AcceptingFieldChooser chooser;
     IoContext& shared = m_window.io();
     IoContext io{shared.table, chooser, shared.projectTable, shared.writePrj, {}};
+    io.heightsInFeet = shared.heightsInFeet;
+    // A GPX file gives the kind the task names; nothing is asked.
+    io.gpxKind = recordKindOf(recordType);
     const QString type = ending(fileName);
     bool loaded = false;
     if (type == QLatin1String("shp"))
         loaded = Open_Shapefile(io, fileName);
     else if (type == QLatin1String("dbf"))
         loaded = Open_DBF(io, fileName);
+    else if (type == QLatin1String("gpx"))
+        loaded = Open_Gpx(io, fileName);
     else
         loaded = Open_Textfile(io, fileName);
     if (!loaded)

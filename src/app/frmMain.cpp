@@ -102,6 +102,7 @@ frmMain::frmMain(StartOptions options, QWidget* parent)
     m_io->unprojectShapefile = [this](const QString& prj) {
         return unprojectLoadedShapefile(*m_table, prj);
     };
+    m_io->heightsInFeet = [this] { return m_menus.mnuFeet && m_menus.mnuFeet->isChecked(); };
 
     createReceiver();
     buildMenus();

@@ -4,6 +4,7 @@
 #include "core/UserInteraction.h"
 #include "io/CoordinateCheck.h"
 #include "io/FieldMapping.h"
+#include "io/GpxImport.h"
 #include "io/IoReport.h"
 #include "io/TextFile.h"
 #include "shapes/CFileName.h"
@@ -436,13 +437,16 @@ bool Open_File(IoContext& io, const QString& path, PassedError* passed) {
         return Open_Shapefile(io, path);
     if (extension == QLatin1String("dbf"))
         return Open_DBF(io, path);
+    if (extension == QLatin1String("gpx"))
+        return Open_Gpx(io, path, passed);
     return Open_Textfile(io, path, passed);
 }
 
 void LoadFromFileCommand(IoContext& io) {
     FileRequest request;
     request.filter = QStringLiteral(
-        "ArcView Shapefile (*.shp)|*.shp|DBase IV (*.dbf)|*.dbf|Text File (*.txt)|*.txt");
+        "ArcView Shapefile (*.shp)|*.shp|DBase IV (*.dbf)|*.dbf|Text File (*.txt)|*.txt|"
+        "GPS Exchange Format (*.gpx)|*.gpx");
     request.filterIndex = 3;
     request.directory = QDir::currentPath();
     const FileChoice choice = userInteraction().openFile(request);

@@ -2,9 +2,11 @@
 
 #include "core/CodePage.h"
 #include "io/IoReport.h"
+#include "table/RecordKind.h"
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,6 +27,9 @@ struct ReadBlock {
     QString recordType;       // the first block's record type
     // The input record number of each table row of the block.
     std::vector<qint64> rowRecords;
+    // A reader that cannot go back to a position (a GPX file's XML) keeps
+    // itself here between blocks.
+    std::shared_ptr<void> readerState;
 
     void startBlock() {
         more = false;
@@ -58,6 +63,12 @@ struct IoContext {
     std::function<bool(const QString& prjPath)> unprojectShapefile{};
     // Set for block-wise reading; null: the whole file at once.
     ReadBlock* block = nullptr;
+    // Whether the table's heights and distances are in feet (the Units
+    // menu); files that state metres (GPX) are converted. Unset: metres.
+    std::function<bool()> heightsInFeet{};
+    // What a GPX file holding several kinds is loaded as (quiet mode, the
+    // convert command); unset: the user is asked.
+    std::optional<RecordKind> gpxKind{};
 };
 
 // A failure that a routine passes on to its caller unreported (a missing or

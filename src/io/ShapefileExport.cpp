@@ -6,6 +6,7 @@
 #include "core/TextConventions.h"
 #include "core/UserInteraction.h"
 #include "io/ExportRows.h"
+#include "io/GpxWriter.h"
 #include "io/TextFile.h"
 #include "shapes/CFileName.h"
 #include "shapes/CPart.h"
@@ -41,6 +42,7 @@ const QStringList kSaveFilters = {
     QStringLiteral("DBase IV (*.dbf)|*.dbf"),
     QStringLiteral("Text File (Comma delimited) (*.txt)|*.txt"),
     QStringLiteral("Text File (Semicolon delimited) (*.txt)|*.txt"),
+    QStringLiteral("GPS Exchange Format (*.gpx)|*.gpx"),
 };
 
 QString fileTypeKey(const QString& path, int filterIndex) {
@@ -563,7 +565,9 @@ SaveRequest getFileInfo_UserFilename(const QString& fileType) {
     if (!choice.accepted())
         return {};
     request.path = choice.path;
-    if (QFileInfo::exists(choice.path)) {
+    // A GPX file is one document: it is replaced whole, never appended to.
+    const bool gpx = choice.path.right(4).compare(QLatin1String(".gpx"), Qt::CaseInsensitive) == 0;
+    if (QFileInfo::exists(choice.path) && !gpx) {
         const Answer answer = userInteraction().question(
             QStringLiteral("File already exists.  Would you like to append to it?\r\n"
                            "Answering NO will overwrite the existing file."),
@@ -611,6 +615,8 @@ bool SaveToFileCommand(IoContext& io) {
         ok = Save_Shapefile(io, request.shape, key.endsWith('p'), request.path, request.append);
     else if (key == QLatin1String("dbf"))
         ok = Save_DBF(io, request.path, request.append);
+    else if (key.startsWith(QLatin1String("gpx")))
+        ok = Save_Gpx(io, request.path);
     else
         ok = Save_TextFile(io, request.path,
                            key == QLatin1String("txt_comma") ? QStringLiteral(",")

@@ -240,3 +240,28 @@ TEST_F(ConvertCommandTest, StreamsPastTheTableLimit) {
     EXPECT_EQ(runConvertCommand({write("track.csv", track), scratchPath("t.shp")}), 1);
     EXPECT_FALSE(QFile::exists(scratchPath("t.shp")));
 }
+
+TEST_F(ConvertCommandTest, GpxNeedsTheKindWhenItHoldsSeveral) {
+    const QString input = QStringLiteral(TREKORA_SOURCE_DIR "/tests/data/gpx/mixed.gpx");
+    const QString csv = scratchPath("trk.csv");
+    const Run several = runProgram({input, csv});
+    EXPECT_EQ(several.status, 1);
+    EXPECT_TRUE(several.err.contains("holds 2 waypoints, 2 routes (3 points) and 1 track "
+                                     "(3 points): choose one with --type waypoint|route|track"))
+        << several.err.toStdString();
+    EXPECT_FALSE(QFile::exists(csv));
+
+    ASSERT_EQ(runProgram({input, csv, "--type", "track"}).status, 0);
+    const QHash<QString, QString> row = firstRow(read(csv));
+    EXPECT_EQ(row.value("type"), "TRACK");
+    EXPECT_EQ(row.value("ident"), "ACTIVE LOG");
+    EXPECT_EQ(row.value("time"), "100");
+
+    // And back into GPX: the waypoints of a text file.
+    const QString gpx = scratchPath("w.gpx");
+    const QString text = write("w.csv", "ident,lat,long,ele\r\nA,44.97,-93.26,250\r\n");
+    ASSERT_EQ(runProgram({text, gpx}).status, 0);
+    EXPECT_TRUE(read(gpx).contains("<wpt lat=\"44.97\" lon=\"-93.26\">\n  <ele>250</ele>"))
+        << read(gpx).toStdString();
+    EXPECT_EQ(runProgram({input, gpx, "--type", "lake"}).status, 2);
+}

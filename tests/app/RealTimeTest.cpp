@@ -5,6 +5,7 @@
 
 #include "app/QuietDriver.h"
 #include "app/RealTimeController.h"
+#include "app/ReceiverConnection.h"
 #include "app/frmRealTime.h"
 #include "gps/GarminLink.h"
 #include "gps/ReceiverSession.h"
@@ -74,10 +75,12 @@ protected:
         MainWindowTest::TearDown();
         sim.reset();
     }
-    void startWithSimulator(QStringList arguments = {}) {
+    void startWithSimulator(QStringList arguments = {}, bool nmea = false) {
         SimConfig config;
         config.ackTimeoutMs = 250;
         config.retries = 2;
+        config.nmea = nmea;
+        config.rateHz = nmea ? 5 : 1;
         sim = std::make_unique<SimulatedReceiver>(config, walk());
         QString error;
         ASSERT_TRUE(sim->start(&error)) << error.toStdString();
@@ -155,6 +158,42 @@ TEST_F(RealTimeTest, TracksTheReceiverIntoPointLineAndPolygonLayers) {
     ASSERT_EQ(areas.size(), 1);
     EXPECT_GE(areas[0].size(), last - first + 1);
     EXPECT_TRUE(QFileInfo::exists(scratchPath("points.prj")));
+}
+
+TEST_F(RealTimeTest, TracksAUnitInNmeaModeIntoAPointLayer) {
+    TREKORA_REQUIRE_TOOL(ogrinfo, "ogrinfo");
+    ui.answerMessage(Answer::Ok); // "Your GPS is in NMEA mode. ..."
+    startWithSimulator({}, true);
+    ASSERT_TRUE(window->connection().nmeaMode());
+    ASSERT_TRUE(window->isControlEnabled("mnuStartRT"));
+    window->menus().mnuStartRT->trigger();
+    frmRealTime* rt = window->realTime().window();
+    ASSERT_TRUE(rt && rt->isOpen());
+    const QString points = scratchPath("nmea.shp");
+    loadLayer(*rt, 0, points);
+    const int first = records() + 1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return records() >= first + 3; }, 30000))
+        << window->statusPanel(2).toStdString();
+    window->menus().mnuStopRT->trigger();
+    EXPECT_FALSE(window->session().realTimeActive());
+    // STOP in NMEA mode hands the window back to the NMEA state.
+    EXPECT_TRUE(window->isControlEnabled("mnuStartRT"));
+    EXPECT_FALSE(window->isControlEnabled("mnuStopRT"));
+    const int last = records();
+    const DataGrid& g = table().grid();
+    for (int r = first; r <= last; ++r) {
+        // The walk runs north-east from 45 N 93 W; nothing at 0,0.
+        EXPECT_NEAR(g.text(r, table().FindColumn("lat")).toDouble(), 45.002, 0.003) << r;
+        EXPECT_NEAR(g.text(r, table().FindColumn("long")).toDouble(), -92.999, 0.002) << r;
+    }
+    QString err;
+    const auto shapes = ogrGeometries(ogrinfo, points, &err);
+    EXPECT_TRUE(err.trimmed().isEmpty()) << err.toStdString();
+    ASSERT_EQ(shapes.size(), last - first + 1);
+    for (int r = first; r <= last; ++r) {
+        EXPECT_NEAR(shapes[r - first][0].x(), projectedCell(r).x(), 1e-6);
+        EXPECT_NEAR(shapes[r - first][0].y(), projectedCell(r).y(), 1e-6);
+    }
 }
 
 TEST_F(RealTimeTest, AReceiverThatVanishesLeavesTheRowsAndAValidLog) {

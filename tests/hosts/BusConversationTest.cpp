@@ -265,7 +265,10 @@ TEST_F(BusConversationTest, QuietTaskTellsLandviewItsOutcome) {
     window->quietDriver().setReportSink({});
     ASSERT_TRUE(QTest::qWaitFor([this] { return window->quietDriver().finished(); }, 30000));
     ASSERT_TRUE(waitForLine("landview: END")) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines.mid(1), QStringList({"landview: RESPONSE,True", "landview: END"}));
+    // The position the connection asks for arrives while tracking is not
+    // running, so it runs STOP, which tells Landview to clear its live track.
+    EXPECT_EQ(lines.mid(1),
+              QStringList({"landview: RTC", "landview: RESPONSE,True", "landview: END"}));
     EXPECT_TRUE(QFileInfo::exists(output));
 }
 
