@@ -25,6 +25,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace trekora;
@@ -33,6 +34,7 @@ namespace {
 
 struct Figure {
     double seconds = 1e9;
+    double cpuSeconds = 1e9; // user + system: what the run itself costs, whatever the load
     long peakMb = 0;
     bool ok = true;
 };
@@ -64,20 +66,44 @@ Figure runOnce(const QStringList& command) {
     figure.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figure.peakMb = usage.ru_maxrss / 1024;
+    figure.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     figure.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return figure;
+}
+
+void removeOutputs(const QStringList& outputs) {
+    for (const QString& output : outputs)
+        for (const char* ext : {".shp", ".shx", ".dbf", ".prj", ".cpg", ".csv"})
+            QFile::remove(output.section('.', 0, -2) + QLatin1String(ext));
+}
+
+void keepBest(Figure& best, const Figure& f) {
+    best.ok = best.ok && f.ok;
+    best.seconds = std::min(best.seconds, f.seconds);
+    best.cpuSeconds = std::min(best.cpuSeconds, f.cpuSeconds);
+    best.peakMb = std::max(best.peakMb, f.peakMb);
 }
 
 Figure bestOfThree(const QStringList& command, const QStringList& outputs) {
     Figure best;
     for (int run = 0; run < 3; ++run) {
-        for (const QString& output : outputs)
-            for (const char* ext : {".shp", ".shx", ".dbf", ".prj", ".cpg", ".csv"})
-                QFile::remove(output.section('.', 0, -2) + QLatin1String(ext));
-        const Figure f = runOnce(command);
-        best.ok = best.ok && f.ok;
-        best.seconds = std::min(best.seconds, f.seconds);
-        best.peakMb = std::max(best.peakMb, f.peakMb);
+        removeOutputs(outputs);
+        keepBest(best, runOnce(command));
+    }
+    return best;
+}
+
+// Two commands run in turn, best of three each: a figure that compares them
+// sees the same load on the machine for both.
+std::pair<Figure, Figure> bestOfThreeInTurn(const QStringList& first, const QStringList& second,
+                                            const QStringList& outputs) {
+    std::pair<Figure, Figure> best;
+    for (int run = 0; run < 3; ++run) {
+        removeOutputs(outputs);
+        keepBest(best.first, runOnce(first));
+        removeOutputs(outputs);
+        keepBest(best.second, runOnce(second));
     }
     return best;
 }
@@ -191,13 +217,31 @@ int main(int argc, char** argv) {
     print("CSV 1,000,000 rows x 30 columns -> point shapefile", bigToShp,
           peer ? &peerBigToShp : nullptr);
 
+    // With and without --proj in turn, so that both see the same load.
     const QString projected = dir.filePath(QStringLiteral("utm.shp"));
-    const Figure withProj = bestOfThree({trekora, QStringLiteral("convert"), csv, projected,
-                                         QStringLiteral("--proj"), QStringLiteral("26915")},
-                                        {projected});
-    std::printf("convert --proj 26915, 32,767 rows: %.3f s%s; without --proj %.3f s; ratio %.2f\n",
-                withProj.seconds, withProj.ok ? "" : " FAILED", toShp.seconds,
-                withProj.seconds / toShp.seconds);
+    const auto [withProj, withoutProj] =
+        bestOfThreeInTurn({trekora, QStringLiteral("convert"), csv, projected,
+                           QStringLiteral("--proj"), QStringLiteral("26915")},
+                          {trekora, QStringLiteral("convert"), csv, projected}, {projected});
+    std::printf("convert --proj 26915, 32,767 rows: %.3f s%s; without --proj %.3f s%s; ratio %.2f "
+                "(processor time %.3f s and %.3f s, ratio %.2f)\n",
+                withProj.seconds, withProj.ok ? "" : " FAILED", withoutProj.seconds,
+                withoutProj.ok ? "" : " FAILED", withProj.seconds / withoutProj.seconds,
+                withProj.cpuSeconds, withoutProj.cpuSeconds,
+                withProj.cpuSeconds / withoutProj.cpuSeconds);
+    if (peer) {
+        const QString peerUtm = dir.filePath(QStringLiteral("peerutm.shp"));
+        QStringList toUtm = csvPoints;
+        toUtm.replaceInStrings(QStringLiteral("-a_srs"), QStringLiteral("-s_srs"));
+        toUtm << QStringLiteral("-t_srs") << QStringLiteral("EPSG:26915");
+        const auto [peerWith, peerWithout] =
+            bestOfThreeInTurn(ogr(peerUtm, csv, toUtm), ogr(peerUtm, csv, csvPoints), {peerUtm});
+        std::printf("ogr2ogr -t_srs EPSG:26915, same rows: %.3f s%s; without %.3f s; ratio %.2f "
+                    "(processor time %.3f s and %.3f s)\n",
+                    peerWith.seconds, peerWith.ok ? "" : " FAILED", peerWithout.seconds,
+                    peerWith.seconds / peerWithout.seconds, peerWith.cpuSeconds,
+                    peerWithout.cpuSeconds);
+    }
     std::printf("(each figure: best of 3 runs, process start included; peak = max RSS)\n");
     return 0;
 }

@@ -120,9 +120,9 @@ int main(int argc, char** argv) {
     Settings::useFile(settingsDir.filePath(QStringLiteral("trekora.ini")));
     Settings::set(QStringLiteral("proj"), QStringLiteral("proj"), QStringLiteral("26915"));
 
-    if (!LoadProjections(QStringLiteral("epsg")))
+    if (!readProjectionCatalogue(QStringLiteral("epsg")).loaded)
         return 1;
-    const double loadMs = bestMs(kRuns, [] { LoadProjections(QStringLiteral("epsg")); });
+    const double loadMs = bestMs(kRuns, [] { readProjectionCatalogue(QStringLiteral("epsg")); });
 
     std::vector<double> lon, lat;
     pointsOf(lon, lat);
@@ -175,6 +175,6 @@ int main(int argc, char** argv) {
     else
         std::printf("bench_proj: peer cs2cs not installed\n");
     std::printf("bench_proj: one live position through Project_Points (cached): %.2f us\n", liveUs);
-    std::printf("bench_proj: LoadProjections(\"epsg\"): %.1f ms\n", loadMs);
+    std::printf("bench_proj: reading the \"epsg\" catalogue: %.1f ms\n", loadMs);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "core/ScriptedInteraction.h"
 #include "core/Settings.h"
 #include "core/TerminalError.h"
+#include "io/ExportRows.h"
 #include "io/FieldMapping.h"
 #include "io/FileImport.h"
 #include "io/GpxImport.h"
@@ -363,28 +364,8 @@ private:
             const TableProjection forward = projectTableRows(m_table, true, m_output->definition);
             m_projectFailures.add(forward, m_block.rowRecords);
         }
-        dropRowsWithoutCoordinates();
-    }
-
-    // A row whose coordinates could not be converted is not written: its
-    // place would otherwise be 0, 0 or the projection of it.
-    void dropRowsWithoutCoordinates() {
-        DataGrid& grid = m_table.grid();
-        const bool projected = m_output.has_value();
-        const int x =
-            m_table.FindColumn(projected ? QStringLiteral("x_proj") : QStringLiteral("long"));
-        const int y =
-            m_table.FindColumn(projected ? QStringLiteral("y_proj") : QStringLiteral("lat"));
-        if (x < 1 || y < 1)
-            return;
-        bool dropped = false;
-        for (int r = grid.rows() - 1; r >= 1; --r)
-            if (!coordinateNumber(grid.textView(r, x)) || !coordinateNumber(grid.textView(r, y))) {
-                grid.removeRow(r);
-                dropped = true;
-            }
-        if (dropped)
-            m_table.setRecordCounter(std::int16_t(grid.rows() - 1));
+        // A row whose coordinates could not be converted is not written.
+        dropRecordsWithoutCoordinates(m_table, m_output.has_value());
     }
 
     void reportLoadFailure(const PassedError& passed) const {

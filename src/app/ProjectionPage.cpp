@@ -1,5 +1,6 @@
 #include "app/ProjectionPage.h"
 
+#include "app/ProjectionChoice.h"
 #include "app/ProjectionMessages.h"
 #include "core/Settings.h"
 #include "core/TextConventions.h"

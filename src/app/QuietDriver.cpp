@@ -10,6 +10,7 @@
 #include "core/TextConventions.h"
 #include "gps/GarminLink.h"
 #include "gps/ReceiverSession.h"
+#include "io/ExportRows.h"
 #include "io/FieldMapping.h"
 #include "io/FileImport.h"
 #include "io/GpxImport.h"
@@ -229,6 +230,11 @@ bool QuietDriver::Quiet_Get_DataFromGPS(const QString& recordType, const QString
         table.ChangeRecordType(RecordType::Track);
         m_window.showTypeOption(RecordType::Track);
     }
+    // A shape needs a position: records the projection could not place are
+    // left out of a shapefile (and were named above), never written at 0, 0.
+    // Text and dBASE files keep them, with blank projected cells.
+    const bool leftOut = ending(fileName) == QLatin1String("shp") &&
+                         dropRecordsWithoutCoordinates(table, projected) > 0;
     IoReport& written = m_window.io().report;
     written.clear();
     if (!writeOutput(shapeType, projected, fileName))
@@ -243,10 +249,14 @@ bool QuietDriver::Quiet_Get_DataFromGPS(const QString& recordType, const QString
     m_window.hideQuietStatus();
     m_result = true;
     m_exit = QuietExit::Done;
-    if (transferFailedPartly() || !state.projectionProblem.isEmpty() || notWritten) {
+    if (transferFailedPartly() || leftOut || notWritten) {
         m_exit = QuietExit::Partial;
         report(QStringLiteral("Shapefile saved to ") + fileName +
                QStringLiteral(", but not every record of the GPS is in it"));
+    } else if (!state.projectionProblem.isEmpty()) {
+        m_exit = QuietExit::Partial;
+        report(QStringLiteral("Shapefile saved to ") + fileName +
+               QStringLiteral(", but not every record in it has projected coordinates"));
     }
     return true;
 }

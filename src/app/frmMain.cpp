@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "app/MapWindowLink.h"
+#include "app/ProjectionChoice.h"
 #include "app/ProjectionMessages.h"
 #include "app/ProjectionPage.h"
 #include "app/QuietDriver.h"

@@ -15,4 +15,11 @@ inline std::array<int, 2> rowsToExport(const GpsTable& table) {
     return table.GetRowRange();
 }
 
+// Removes the records whose coordinates (x_proj/y_proj when `projected`,
+// else long/lat) are not numbers, so that an export never writes a position
+// nobody gave (0, 0 or the projection of it). A removed record that started
+// a track segment hands that start on to the next one. Returns how many
+// records were removed.
+int dropRecordsWithoutCoordinates(GpsTable& table, bool projected);
+
 } // namespace trekora

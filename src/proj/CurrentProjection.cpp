@@ -2,10 +2,8 @@
 
 #include "core/AppPaths.h"
 #include "core/Settings.h"
-#include "core/UserInteraction.h"
 #include "proj/ProjectionBridge.h"
 #include "proj/ProjectionCatalogue.h"
-#include "table/TableHost.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -20,22 +18,7 @@ const QString kDefaultProjection = QStringLiteral("26915");
 // The catalogue files are a few MB at most; anything far larger is not one.
 constexpr qint64 kMaxCatalogueBytes = 64 * 1024 * 1024;
 
-void showMessage(const QString& text) {
-    if (projectionHooks().setMessage)
-        projectionHooks().setMessage(text);
-}
-
-void showBusy(bool busy) {
-    if (projectionHooks().setBusy)
-        projectionHooks().setBusy(busy);
-}
-
 } // namespace
-
-ProjectionHooks& projectionHooks() {
-    static ProjectionHooks hooks;
-    return hooks;
-}
 
 namespace CurrentProjection {
 QString code() {
@@ -50,52 +33,30 @@ QString prjText(const QString& code) {
 void setPrjText(const QString& code, const QString& text) {
     Settings::set(kSection, code, text);
 }
+bool isChosen() {
+    return !Settings::get(kSection, QStringLiteral("proj")).isEmpty();
+}
+void choose(const QString& code, const QString& catalogueFile) {
+    Settings::set(kSection, QStringLiteral("proj"), code);
+    Settings::set(kSection, QStringLiteral("projfile"), catalogueFile);
+}
+QString defaultCode() {
+    return kDefaultProjection;
+}
 } // namespace CurrentProjection
 
-bool LoadProjections(const QString& catalogueName) {
+CatalogueLoad readProjectionCatalogue(const QString& catalogueName) {
     auto& catalogue = ProjectionCatalogue::instance();
     catalogue.clear();
     catalogue.setFileName(catalogueName);
-    showBusy(true);
-    const QString path = AppPaths::dataFile(QStringLiteral("proj/nad/") + catalogueName);
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxCatalogueBytes) {
-        showBusy(false);
-        userInteraction().message(QStringLiteral("Could not find projections file located at ") +
-                                      path,
-                                  QString(), Buttons::Ok);
-        return false;
-    }
-    showMessage(QStringLiteral("Loading projections"));
+    CatalogueLoad result;
+    result.path = AppPaths::dataFile(QStringLiteral("proj/nad/") + catalogueName);
+    QFile file(result.path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxCatalogueBytes)
+        return result;
     catalogue.parse(file.readAll());
-    showBusy(false);
-    PromptForDefaultProjection();
-    return true;
-}
-
-void PromptForDefaultProjection() {
-    if (!Settings::get(kSection, QStringLiteral("proj")).isEmpty())
-        return;
-    auto& hooks = projectionHooks();
-    if (hooks.propertiesVisible && hooks.propertiesVisible())
-        return;
-    if (hooks.unattended && hooks.unattended())
-        return;
-    Settings::set(kSection, QStringLiteral("proj"), kDefaultCode);
-    Settings::set(kSection, QStringLiteral("projfile"), QStringLiteral("epsg"));
-    if (hooks.fillProjectionTab)
-        hooks.fillProjectionTab();
-    const Answer answer = userInteraction().question(
-        QStringLiteral("Would you like to use the Default Projection (NAD83 - UTM Zone 15)?  "
-                       "Answering NO ") +
-            QStringLiteral("will allow you to select a different projection."),
-        QStringLiteral("Set Default Projection"));
-    if (answer == Answer::Yes) {
-        Settings::set(kSection, QStringLiteral("proj"), kDefaultProjection);
-        Settings::set(kSection, QStringLiteral("projfile"), QStringLiteral("epsg"));
-    } else if (hooks.openProperties) {
-        hooks.openProperties(0);
-    }
+    result.loaded = true;
+    return result;
 }
 
 QString getProjectionName() {
@@ -139,12 +100,6 @@ void WritePRJ(const QString& basePath, bool projected) {
     file.write(text.toUtf8());
     file.write("\r\n");
     file.commit();
-}
-
-void ShowCurrentProjection(TableHost& host) {
-    const QString name = getProjectionName();
-    host.setMessage(QStringLiteral("Projection: ") + name);
-    userInteraction().message(name, QStringLiteral("Current Projection"));
 }
 
 } // namespace trekora

@@ -1,30 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <optional>
 
 namespace trekora {
-
-class TableHost;
-
-// What the projection routines need from the windows: the main window's
-// status line and pointer, and the Properties dialog. The main window fills
-// these in at start; unset ones do nothing (headless modes, tests).
-struct ProjectionHooks {
-    std::function<void(const QString&)> setMessage;
-    std::function<void(bool)> setBusy;
-    // True while the Properties dialog is on screen.
-    std::function<bool()> propertiesVisible;
-    // Fills the Projection tab from the catalogue (loadProjectionListboxes).
-    std::function<void()> fillProjectionTab;
-    // Open_Properties(tab index).
-    std::function<void(int)> openProperties;
-    // True when nobody can answer (quiet tasks): the first-use question is
-    // not asked and nothing is stored; the unset projection reads as 4326.
-    std::function<bool()> unattended;
-};
-ProjectionHooks& projectionHooks();
 
 // The current projection: settings of section "proj".
 namespace CurrentProjection {
@@ -35,13 +14,24 @@ QString catalogueFile();
 // The PRJ text stored under a code (empty when none).
 QString prjText(const QString& code);
 void setPrjText(const QString& code, const QString& text);
+// True once a projection was stored (chosen, or set by a quiet task).
+bool isChosen();
+// Stores `code` of catalogue `catalogueFile` as the current projection.
+void choose(const QString& code, const QString& catalogueFile);
+// The projection offered on first use: NAD83 / UTM zone 15N.
+QString defaultCode();
 } // namespace CurrentProjection
 
+// What reading a catalogue found.
+struct CatalogueLoad {
+    bool loaded = false;
+    QString path; // the file looked for
+};
+
 // Reads the catalogue "epsg" or "esri" from the data directory's proj/nad
-// folder and rebuilds the catalogue tables; then asks for a default
-// projection on first use. A missing file is reported and leaves the
-// catalogue empty; returns false then.
-bool LoadProjections(const QString& catalogueName);
+// folder and rebuilds the catalogue tables. A missing, unreadable or
+// implausibly large file leaves the catalogue empty (`loaded` false).
+CatalogueLoad readProjectionCatalogue(const QString& catalogueName);
 
 // The name of the current projection: "group - description" for the EPSG
 // catalogue, the group alone for ESRI, "" for a code not in the catalogue.
@@ -51,16 +41,9 @@ QString getProjectionName();
 // projection; std::nullopt when the code is not in the catalogue.
 std::optional<QString> getProjectionDescription(bool source);
 
-// The first-use prompt: when no projection was ever chosen, offer the
-// default one or open the Projection tab.
-void PromptForDefaultProjection();
-
 // Writes base path + ".prj" with the PRJ text of the current projection
 // (projected) or of 4326; a code without an attached text gets PROJ's ESRI
 // text for it. Errors leave no file and are not reported.
 void WritePRJ(const QString& basePath, bool projected);
-
-// The Get Projection command: the name on the status line and in a box.
-void ShowCurrentProjection(TableHost& host);
 
 } // namespace trekora

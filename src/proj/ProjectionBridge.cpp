@@ -1,12 +1,14 @@
 #include "proj/ProjectionBridge.h"
 
 #include "core/AppPaths.h"
+#include "proj/DirectPipeline.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <proj.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -56,6 +58,42 @@ QString tenDecimals(double value) {
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
+// The folders PROJ searches: the data directory's grids first, then PROJ's
+// own (proj.db and any installed grids).
+QList<QByteArray> searchFolders() {
+    QList<QByteArray> paths{QFile::encodeName(nadDir())};
+#ifdef _WIN32
+    const char separator = ';';
+#else
+    const char separator = ':';
+#endif
+    for (const QByteArray& path : QByteArray(proj_info().searchpath).split(separator))
+        if (!path.isEmpty())
+            paths.append(path);
+    return paths;
+}
+
+bool isNad83ShiftGrid(const QString& fileName) {
+    static const QStringList kPrefixes{QStringLiteral("us_noaa_"), QStringLiteral("ca_nrc_"),
+                                       QStringLiteral("nadcon5")};
+    static const QStringList kNames{QStringLiteral("na83scrs.gsb"), QStringLiteral("nad83-98.gsb"),
+                                    QStringLiteral("sk83-98.gsb"),  QStringLiteral("ab_csrs.dac"),
+                                    QStringLiteral("abcsrsv4.gsb"), QStringLiteral("fl"),
+                                    QStringLiteral("md"),           QStringLiteral("tn"),
+                                    QStringLiteral("wi"),           QStringLiteral("wo")};
+    const QString name = fileName.toLower();
+    if (name.contains(QLatin1String("hpgn")) || kNames.contains(name))
+        return true;
+    return std::any_of(kPrefixes.begin(), kPrefixes.end(),
+                       [&](const QString& prefix) { return name.startsWith(prefix); });
+}
+
+void run(PJ* p, double* x, double* y, std::size_t count) {
+    proj_trans_generic(p, PJ_FWD, x, sizeof(double), count, y, sizeof(double), count, nullptr, 0, 0,
+                       nullptr, 0, 0);
+    proj_errno_reset(p);
+}
+
 QStringList readGridList(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxGridListBytes)
@@ -82,6 +120,24 @@ ProjectionBridge& ProjectionBridge::instance() {
     return bridge;
 }
 
+// One (definition, direction): the written-out pipeline when there is one,
+// PROJ's own search otherwise or for points outside the pipeline's box.
+struct ProjectionBridge::Transformation {
+    QString definition; // with its grid clause
+    bool forward = true;
+    PJ* direct = nullptr;
+    std::optional<GeographicBox> directWithin;
+    PJ* searched = nullptr;
+
+    Transformation() = default;
+    Transformation(const Transformation&) = delete;
+    Transformation& operator=(const Transformation&) = delete;
+    ~Transformation() {
+        proj_destroy(direct);
+        proj_destroy(searched);
+    }
+};
+
 ProjectionBridge::ProjectionBridge() = default;
 
 ProjectionBridge::~ProjectionBridge() {
@@ -91,14 +147,11 @@ ProjectionBridge::~ProjectionBridge() {
 }
 
 void ProjectionBridge::reset() {
-    for (PJ* p : std::as_const(m_forward))
-        proj_destroy(p);
-    for (PJ* p : std::as_const(m_inverse))
-        proj_destroy(p);
     m_forward.clear();
     m_inverse.clear();
     m_nad27Grids.clear();
     m_gridsKnown = false;
+    m_finerNad83Grids.reset();
     m_dataDir.clear();
 }
 
@@ -114,16 +167,7 @@ void ProjectionBridge::ensureContext() {
         proj_context_set_enable_network(m_context, 0);
         proj_log_level(m_context, PJ_LOG_NONE);
     }
-    // The data directory's grids first, then PROJ's own folders (proj.db).
-    QList<QByteArray> paths{QFile::encodeName(nadDir())};
-#ifdef _WIN32
-    const char separator = ';';
-#else
-    const char separator = ':';
-#endif
-    for (const QByteArray& path : QByteArray(proj_info().searchpath).split(separator))
-        if (!path.isEmpty())
-            paths.append(path);
+    const QList<QByteArray> paths = searchFolders();
     std::vector<const char*> raw;
     for (const QByteArray& path : paths)
         raw.push_back(path.constData());
@@ -155,39 +199,100 @@ QString ProjectionBridge::gridClause(const QString& definition) {
     return clause + u'@' + kClosingGrid;
 }
 
-PJ* ProjectionBridge::transformationFor(const QString& fullDefinition, bool forward,
-                                        QString* error) {
-    auto& cache = forward ? m_forward : m_inverse;
-    auto found = cache.constFind(fullDefinition);
-    if (found != cache.cend())
-        return found.value();
-    const QByteArray wgs84 = kWgs84LongLat.toUtf8();
-    const QByteArray target = asCrs(fullDefinition).toUtf8();
-    PJ* p = forward
-                ? proj_create_crs_to_crs(m_context, wgs84.constData(), target.constData(), nullptr)
-                : proj_create_crs_to_crs(m_context, target.constData(), wgs84.constData(), nullptr);
-    if (!p) {
-        if (error)
-            *error = QString::fromUtf8(
-                proj_context_errno_string(m_context, proj_context_errno(m_context)));
-        return nullptr;
+bool ProjectionBridge::finerNad83GridsInstalled() {
+    // PROJ prefers a regional NAD83 shift to the null one wherever it has
+    // the grid: the HARN grids (NOAA's, old and new names), NADCON5 and the
+    // Canadian CSRS grids.
+    if (!m_finerNad83Grids) {
+        m_finerNad83Grids = false;
+        QList<QByteArray> folders = searchFolders();
+        folders.append(QByteArray(proj_context_get_user_writable_directory(m_context, false)));
+        for (const QByteArray& folder : folders)
+            for (const QString& name : QDir(QFile::decodeName(folder)).entryList(QDir::Files))
+                if (isNad83ShiftGrid(name))
+                    m_finerNad83Grids = true;
     }
-    cache.insert(fullDefinition, p);
-    return p;
+    return *m_finerNad83Grids;
+}
+
+ProjectionBridge::Transformation*
+ProjectionBridge::transformationFor(const QString& definition, bool forward, QString* error) {
+    const QString full = definition + gridClause(definition);
+    auto& cache = forward ? m_forward : m_inverse;
+    if (auto found = cache.constFind(full); found != cache.cend())
+        return found->get();
+    auto t = std::make_shared<Transformation>();
+    t->definition = full;
+    t->forward = forward;
+    const auto direct = full == definition ? directPipeline(definition) : std::nullopt;
+    if (direct && !(direct->validWithin && finerNad83GridsInstalled())) {
+        const QByteArray text = (forward ? direct->forward : direct->inverse).toUtf8();
+        t->direct = proj_create(m_context, text.constData());
+        t->directWithin = direct->validWithin;
+    }
+    // Whether PROJ can use the definition at all is its search's to say.
+    if (!t->direct && !searched(*t, error))
+        return nullptr;
+    cache.insert(full, t);
+    return t.get();
+}
+
+PJ* ProjectionBridge::searched(Transformation& t, QString* error) {
+    if (t.searched)
+        return t.searched;
+    const QByteArray wgs84 = kWgs84LongLat.toUtf8();
+    const QByteArray target = asCrs(t.definition).toUtf8();
+    t.searched =
+        t.forward
+            ? proj_create_crs_to_crs(m_context, wgs84.constData(), target.constData(), nullptr)
+            : proj_create_crs_to_crs(m_context, target.constData(), wgs84.constData(), nullptr);
+    if (!t.searched && error)
+        *error =
+            QString::fromUtf8(proj_context_errno_string(m_context, proj_context_errno(m_context)));
+    return t.searched;
+}
+
+void ProjectionBridge::runRegional(Transformation& t, double* x, double* y, std::size_t count) {
+    const std::vector<double> inX(x, x + count);
+    const std::vector<double> inY(y, y + count);
+    run(t.direct, x, y, count);
+    // The WGS 84 side of each point decides: the input going forward, the
+    // result coming back.
+    const double* lon = t.forward ? inX.data() : x;
+    const double* lat = t.forward ? inY.data() : y;
+    std::vector<std::size_t> outside;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!t.directWithin->contains(lon[i], lat[i]))
+            outside.push_back(i);
+    if (outside.empty())
+        return;
+    std::vector<double> redoX, redoY;
+    for (std::size_t i : outside) {
+        redoX.push_back(inX[i]);
+        redoY.push_back(inY[i]);
+    }
+    PJ* p = searched(t, nullptr);
+    if (p)
+        run(p, redoX.data(), redoY.data(), redoX.size());
+    for (std::size_t k = 0; k < outside.size(); ++k) {
+        x[outside[k]] = p ? redoX[k] : HUGE_VAL;
+        y[outside[k]] = p ? redoY[k] : HUGE_VAL;
+    }
 }
 
 bool ProjectionBridge::transform(const QString& definition, bool forward, double* x, double* y,
                                  std::size_t count, QString* error) {
     ensureContext();
-    PJ* p = transformationFor(definition + gridClause(definition), forward, error);
-    if (!p)
+    Transformation* t = transformationFor(definition, forward, error);
+    if (!t)
         return false;
     if (count == 0)
         return true;
     clearVectorState();
-    proj_trans_generic(p, PJ_FWD, x, sizeof(double), count, y, sizeof(double), count, nullptr, 0, 0,
-                       nullptr, 0, 0);
-    proj_errno_reset(p);
+    if (t->direct && t->directWithin)
+        runRegional(*t, x, y, count);
+    else
+        run(t->direct ? t->direct : t->searched, x, y, count);
     for (std::size_t i = 0; i < count; ++i) {
         // Both halves of a failed point are marked, so no caller can take
         // one of them for a coordinate.

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <vector>
 
 struct pj_ctx;
@@ -36,9 +38,10 @@ struct IdentifiedCrs {
 // single position costs a lookup and the arithmetic.
 //
 // Forward takes WGS 84 longitude/latitude in degrees to the definition's x/y;
-// inverse takes x/y back. Transformations are built exactly as cs2cs builds
-// them from "+proj=latlong +datum=WGS84 +to <definition>", so results agree
-// with that tool.
+// inverse takes x/y back. Results agree with cs2cs given "+proj=latlong
+// +datum=WGS84 +to <definition>": a definition whose datum shift is plain
+// (see DirectPipeline) is written out as the pipeline PROJ would choose,
+// anything else is built by PROJ's own search through its database.
 class ProjectionBridge {
 public:
     static ProjectionBridge& instance();
@@ -81,17 +84,23 @@ public:
     void reset();
 
 private:
+    struct Transformation;
+
     ProjectionBridge();
     void ensureContext();
-    PJconsts* transformationFor(const QString& fullDefinition, bool forward, QString* error);
+    Transformation* transformationFor(const QString& definition, bool forward, QString* error);
+    PJconsts* searched(Transformation& t, QString* error);
+    void runRegional(Transformation& t, double* x, double* y, std::size_t count);
     const QStringList& installedNad27Grids();
+    bool finerNad83GridsInstalled();
 
     pj_ctx* m_context = nullptr;
     QString m_dataDir;
-    QHash<QString, PJconsts*> m_forward;
-    QHash<QString, PJconsts*> m_inverse;
+    QHash<QString, std::shared_ptr<Transformation>> m_forward;
+    QHash<QString, std::shared_ptr<Transformation>> m_inverse;
     QStringList m_nad27Grids;
     bool m_gridsKnown = false;
+    std::optional<bool> m_finerNad83Grids;
 };
 
 // Converts points between WGS 84 longitude/latitude and a projection.

@@ -5,6 +5,9 @@
 #include "app/QuietDriver.h"
 #include "gps/GarminLink.h"
 #include "gps/ReceiverSession.h"
+#include "shapes/CFileName.h"
+#include "shapes/CPoint.h"
+#include "shapes/CShapeFile.h"
 #include "sim/SimulatedReceiver.h"
 
 #include <QDir>
@@ -165,6 +168,43 @@ TEST_F(QuietModeTest, EveryDownloadEndsWithAnHonestStatus) {
             if (!file.endsWith(QLatin1String(".ini")))
                 QFile::remove(scratchPath(file));
     }
+}
+
+TEST_F(QuietModeTest, PointsThatCannotBeProjectedAreNamedAndMakeTheDownloadPartial) {
+    // The third waypoint lies on the equator 90 degrees from UTM zone 15's
+    // meridian, where the projection has no answer (cs2cs prints "* *").
+    SimData data = waypoints(4);
+    data.waypoints[2].latitude = 0;
+    data.waypoints[2].longitude = -3;
+    for (const char* file : {"p.shp", "p.txt"}) {
+        SCOPED_TRACE(file);
+        runQuiet(QStringLiteral("quiet,download,waypoint,point,%1/") + file +
+                     QStringLiteral(",26915"),
+                 {}, data);
+        EXPECT_STREQ(name(exitStatus()), name(QuietExit::Partial)) << reports().toStdString();
+        // The receiver's own values, as the table holds them.
+        EXPECT_TRUE(
+            reports().contains("1 rows could not be projected: row 3 (-2.99999999, .00000000)"))
+            << reports().toStdString();
+        window.reset();
+        sim.reset();
+    }
+    // The shapefile holds the three placed points and no made-up fourth.
+    CShapeFile shapes;
+    shapes.SetFileSpec(CFileName(scratchPath("p.shp")), 0, 0, false);
+    ASSERT_EQ(shapes.Count(), 3);
+    for (int i = 1; i <= 3; ++i) {
+        const auto point = std::dynamic_pointer_cast<CPoint>(shapes.Item(i));
+        ASSERT_TRUE(point);
+        EXPECT_GT(point->Y(), 4900000) << i;
+    }
+    // The text file keeps the record, without projected coordinates.
+    QFile text(scratchPath("p.txt"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = text.readAll().split('\n');
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_TRUE(lines[3].startsWith("WAYPOINT;W2;.00000000;-2.99999999; ; ;"))
+        << lines[3].constData();
 }
 
 TEST_F(QuietModeTest, EveryUploadEndsWithAnHonestStatus) {

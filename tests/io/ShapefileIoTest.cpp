@@ -1,4 +1,5 @@
 #include "IoTestSupport.h"
+#include "io/ExportRows.h"
 #include "io/FileImport.h"
 #include "io/ShapefileExport.h"
 #include "shapes/CFileName.h"
@@ -123,6 +124,36 @@ TEST_F(ShapefileIoTest, TrackSegmentsBecomeLinesOrClockwiseRings) {
                      ring->Item(i + 1)->X() * ring->Item(i)->Y();
         EXPECT_LT(area2, 0) << "outer rings run clockwise";
     }
+}
+
+TEST_F(ShapefileIoTest, RecordsWithoutAPositionAreLeftOutAndKeepTheirSegmentStart) {
+    // Rows 1 and 6 start segments; rows 1, 4 and 10 lost their projected
+    // coordinates (blank, as a failed projection leaves them).
+    addTrack(10, {1, 6});
+    DataGrid& grid = table.grid();
+    const int x = table.FindColumn("x_proj");
+    const int y = table.FindColumn("y_proj");
+    for (int r = 1; r <= 10; ++r) {
+        grid.setText(r, x, QString::number(400000 + r));
+        grid.setText(r, y, QString::number(3000000 + r));
+    }
+    for (int r : {1, 4, 10})
+        grid.setText(r, y, QString());
+    EXPECT_EQ(dropRecordsWithoutCoordinates(table, true), 3);
+    EXPECT_EQ(table.recordCount(), 7);
+    EXPECT_EQ(table.recordCounter(), 7);
+    const int segment = table.FindColumn("new_seg");
+    EXPECT_EQ(grid.text(1, table.FindColumn("ident")), "t2");
+    EXPECT_TRUE(text::sameText(grid.textView(1, segment), u"true")) << "the segment still starts";
+
+    const QString lines = scratchPath("l.shp");
+    ASSERT_TRUE(Save_Shapefile(io, "Line", true, lines, false));
+    const auto shapes = readShapes(lines);
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_EQ(std::dynamic_pointer_cast<CPolyLine>(shapes[0])->Item(1)->Count(), 3); // t2 t3 t5
+    EXPECT_EQ(std::dynamic_pointer_cast<CPolyLine>(shapes[1])->Item(1)->Count(), 4); // t6 ... t9
+    // Unprojected, every row has its lat/long: nothing to leave out.
+    EXPECT_EQ(dropRecordsWithoutCoordinates(table, false), 0);
 }
 
 TEST_F(ShapefileIoTest, ExportFailuresAreReported) {

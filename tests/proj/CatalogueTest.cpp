@@ -59,18 +59,11 @@ TEST(ProjectionCatalogueTest, BuildsGroupAndCodeTablesFromTheLineFormat) {
               "+proj=utm +zone=15 +datum=NAD83 +units=m +no_defs");
 }
 
-class CurrentProjectionTest : public test::TestEnvironment {
-protected:
-    void TearDown() override {
-        projectionHooks() = {};
-        test::TestEnvironment::TearDown();
-    }
-};
+class CurrentProjectionTest : public test::TestEnvironment {};
 
 TEST_F(CurrentProjectionTest, GeneratedCataloguesNameCodesLikeTheClassicFiles) {
     Settings::set("proj", "proj", "26915");
-    ASSERT_TRUE(LoadProjections("epsg"));
-    EXPECT_TRUE(ui.messages().isEmpty());
+    ASSERT_TRUE(readProjectionCatalogue("epsg").loaded);
     EXPECT_EQ(getProjectionName(), "NAD83 - UTM zone 15N");
     EXPECT_EQ(*getProjectionDescription(false),
               "+proj=utm +zone=15 +datum=NAD83 +units=m +no_defs");
@@ -84,7 +77,7 @@ TEST_F(CurrentProjectionTest, GeneratedCataloguesNameCodesLikeTheClassicFiles) {
     ASSERT_TRUE(nad27);
     EXPECT_EQ(nad27->group, "NAD27");
 
-    ASSERT_TRUE(LoadProjections("esri"));
+    ASSERT_TRUE(readProjectionCatalogue("esri").loaded);
     Settings::set("proj", "proj", "102003");
     EXPECT_EQ(getProjectionName(), "USA_Contiguous_Albers_Equal_Area_Conic");
     for (const QString& group : ProjectionCatalogue::instance().groups())
@@ -99,56 +92,20 @@ TEST_F(CurrentProjectionTest, GeneratedCataloguesNameCodesLikeTheClassicFiles) {
     EXPECT_FALSE(getProjectionDescription(false));
 }
 
-TEST_F(CurrentProjectionTest, MissingCatalogueIsReportedAndLeavesItEmpty) {
+TEST_F(CurrentProjectionTest, MissingCatalogueLeavesItEmptyAndAsksNothing) {
     Settings::set("proj", "proj", "26915");
-    ASSERT_TRUE(LoadProjections("epsg"));
-    EXPECT_FALSE(LoadProjections("nosuch"));
-    EXPECT_EQ(ui.messages(), QStringList({"Could not find projections file located at " +
-                                          QString(TREKORA_DATA_DIR) + "/proj/nad/nosuch"}));
+    ASSERT_TRUE(readProjectionCatalogue("epsg").loaded);
+    const CatalogueLoad missing = readProjectionCatalogue("nosuch");
+    EXPECT_FALSE(missing.loaded);
+    EXPECT_EQ(missing.path, QString(TREKORA_DATA_DIR) + "/proj/nad/nosuch");
     EXPECT_TRUE(ProjectionCatalogue::instance().isEmpty());
     EXPECT_EQ(getProjectionName(), "");
-}
 
-TEST_F(CurrentProjectionTest, FirstUseOffersTheDefaultProjection) {
-    int opened = -1;
-    int filled = 0;
-    bool visible = false;
-    projectionHooks().openProperties = [&](int tab) { opened = tab; };
-    projectionHooks().fillProjectionTab = [&] { ++filled; };
-    projectionHooks().propertiesVisible = [&] { return visible; };
-
-    ui.answerMessage(Answer::Yes);
-    ASSERT_TRUE(LoadProjections("epsg"));
-    ASSERT_EQ(ui.records().size(), 1);
-    EXPECT_EQ(ui.records()[0].title, "Set Default Projection");
-    EXPECT_EQ(ui.records()[0].buttons, Buttons::YesNo);
-    EXPECT_EQ(ui.records()[0].text,
-              "Would you like to use the Default Projection (NAD83 - UTM Zone 15)?  Answering NO "
-              "will allow you to select a different projection.");
-    EXPECT_EQ(Settings::get("proj", "proj"), "26915");
-    EXPECT_EQ(Settings::get("proj", "projfile"), "epsg");
-    EXPECT_EQ(filled, 1);
-    EXPECT_EQ(opened, -1);
-
-    // Once chosen, never asked again.
-    ASSERT_TRUE(LoadProjections("esri"));
-    EXPECT_EQ(ui.records().size(), 1);
-
-    // No opens the Projection tab and leaves WGS 84.
+    // The projection layer never talks to the user, not even on first use.
     Settings::remove("proj", "proj");
-    Settings::set("proj", "projfile", "esri");
-    ui.answerMessage(Answer::No);
-    PromptForDefaultProjection();
-    EXPECT_EQ(opened, 0);
-    EXPECT_EQ(Settings::get("proj", "proj"), "4326");
-    EXPECT_EQ(Settings::get("proj", "projfile"), "epsg");
-
-    // Not while the Properties dialog is on screen.
-    Settings::remove("proj", "proj");
-    visible = true;
-    PromptForDefaultProjection();
-    EXPECT_EQ(ui.records().size(), 2);
-    EXPECT_EQ(Settings::get("proj", "proj"), "");
+    ASSERT_TRUE(readProjectionCatalogue("epsg").loaded);
+    EXPECT_TRUE(ui.records().isEmpty());
+    EXPECT_FALSE(CurrentProjection::isChosen());
 }
 
 TEST_F(CurrentProjectionTest, WritePrjWritesTheAttachedTextOrProjsOwn) {

@@ -98,7 +98,7 @@ TEST_F(ProjectTableTest, PointsProjCannotConvertGetBlankCellsAndAreNamed) {
     EXPECT_TRUE(ui.records().isEmpty()) << "the projection layer shows nothing";
 
     Settings::set("proj", "proj", "26915");
-    ASSERT_TRUE(LoadProjections("epsg"));
+    ASSERT_TRUE(readProjectionCatalogue("epsg").loaded);
     GpsTable far{host};
     ASSERT_TRUE(far.AddRecord("WAYPOINT;p;-33.9;151.2;;"));
     EXPECT_TRUE(projectTableRows(far, true).complete());

@@ -29,7 +29,7 @@ protected:
         TestEnvironment::SetUp();
         FieldSettings::SetFieldSettings({});
         Settings::set("proj", "proj", "26915");
-        ASSERT_TRUE(LoadProjections("epsg"));
+        ASSERT_TRUE(readProjectionCatalogue("epsg").loaded);
     }
     void TearDown() override {
         ProjectionBridge::instance().reset();
