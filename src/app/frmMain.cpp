@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "app/DrivePort.h"
 #include "app/ProjectionMessages.h"
 #include "app/ProjectionPage.h"
 #include "app/QuietDriver.h"
