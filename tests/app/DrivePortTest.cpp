@@ -87,6 +87,18 @@ protected:
         entries.first()->trigger();
     }
 
+    // Runs a quiet task with port 1's device naming the unit.
+    void runQuiet(const QString& line) {
+        Settings::set("port", "port", "1");
+        Settings::set("port", "device1", "drive:" + root);
+        ui.setStrict(true);
+        connectAtStart = true;
+        start({line});
+        window->quietDriver().setReportSink({});
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window->quietDriver().finished(); }, 30000));
+        EXPECT_EQ(ui.unanswered(), QStringList());
+    }
+
     QString root, gpx;
 };
 
@@ -166,22 +178,31 @@ TEST_F(DrivePortTest, AnUploadAddsAFileAndLeavesTheUnitsOwnAlone) {
     EXPECT_EQ(table().recordCount(), 4);
 }
 
-TEST_F(DrivePortTest, AQuietDownloadNamesTheDriveAsThePortDevice) {
-    Settings::set("port", "port", "1");
-    Settings::set("port", "device1", "drive:" + root);
-    ui.setStrict(true);
-    connectAtStart = true;
+TEST_F(DrivePortTest, QuietTasksNameTheDriveAsThePortDevice) {
     const QString out = scratchPath("track.txt");
-    start({"quiet,download,track,line," + out});
-    window->quietDriver().setReportSink({});
-    ASSERT_TRUE(QTest::qWaitFor([this] { return window->quietDriver().finished(); }, 30000));
+    runQuiet("quiet,download,track,line," + out);
     EXPECT_EQ(window->quietDriver().exitStatus(), QuietExit::Done)
         << window->quietDriver().reports().join('|').toStdString();
     EXPECT_EQ(window->statusPanel(2), "Shapefile saved to " + out);
     QFile written(out);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll().count('\n'), 5); // the header and 4 points
-    EXPECT_EQ(ui.unanswered(), QStringList());
+    window.reset();
+
+    const QMap<QString, QString> before = unitFiles();
+    const QString in = scratchPath("in.gpx");
+    QFile input(in);
+    ASSERT_TRUE(input.open(QIODevice::WriteOnly));
+    input.write("<gpx version=\"1.1\"><wpt lat=\"44\" lon=\"-92\"><name>CAMP</name></wpt></gpx>");
+    input.close();
+    runQuiet("quiet,upload,waypoint,-," + in);
+    EXPECT_EQ(window->quietDriver().exitStatus(), QuietExit::Done)
+        << window->quietDriver().reports().join('|').toStdString();
+    EXPECT_EQ(window->statusPanel(2), "Data uploaded to GPS successfully");
+    const QMap<QString, QString> after = unitFiles();
+    EXPECT_EQ(after.size(), before.size() + 1);
+    for (auto it = before.begin(); it != before.end(); ++it)
+        EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
 }
 
 TEST_F(DrivePortTest, APortDeviceNamingAFolderWithoutAUnitIsRefused) {
