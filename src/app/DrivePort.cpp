@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QStorageInfo>
+#include <cstdint>
+#include <limits>
 
 namespace trekora {
 
@@ -163,6 +165,12 @@ DriveDownload DrivePort::download(RecordKind kind,
     IoContext io{shared.table, shared.chooser, {}, shared.writePrj, {}};
     io.heightsInFeet = shared.heightsInFeet;
     io.gpxKind = kind;
+    // The reader stops when the table is full, as a block reader does,
+    // instead of offering it a row it must refuse with an error of its own:
+    // the download's end tells how many points stayed on the unit.
+    ReadBlock untilFull;
+    untilFull.maxRows = std::numeric_limits<std::int16_t>::max();
+    io.block = &untilFull;
     return DownloadFromDrive(io, m_unit.gpxFolder, kind, progress);
 }
 

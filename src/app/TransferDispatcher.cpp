@@ -93,12 +93,18 @@ void TransferDispatcher::downloadFromDrive(RecordKind kind) {
                 m_window.showTransferProgress(int(rows), int(total));
         });
     constexpr qint64 kMaxCount = std::numeric_limits<std::int16_t>::max();
-    m_state.expectedTotal = int(std::min(got.total, qint64(std::numeric_limits<int>::max())));
+    constexpr qint64 kMaxInt = std::numeric_limits<int>::max() / 2;
+    m_state.expectedTotal = int(std::min(got.total, kMaxInt));
     m_window.table().setRecordCounter(std::int16_t(std::min(got.received, kMaxCount)));
+    // A full table keeps what it took, as with a unit on the link; the rest
+    // is counted for the message.
+    const bool full = got.received >= kMaxCount && got.total > got.received;
+    if (full)
+        m_dropped = int(std::min(got.total - got.received, kMaxInt));
     endOfDownload();
     // A file that could not be read has been reported; quiet mode must not
     // take what came before it as the unit's data.
-    if (!got.ok)
+    if (!got.ok && !full)
         m_state.outcome = TransferOutcome::Failed;
 }
 

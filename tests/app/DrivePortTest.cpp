@@ -158,6 +158,22 @@ TEST_F(DrivePortTest, DownloadsFillTheTableAndCountTheRecords) {
     EXPECT_EQ(table().grid().text(1, table().FindColumn("ident")), "HOME");
 }
 
+TEST_F(DrivePortTest, AFullTableKeepsItsRowsAndSaysSoOnce) {
+    // 32,767 rows fit; the saved track makes the unit hold 32,769 points.
+    QByteArray log = "<gpx version=\"1.1\"><trk><name>LONG</name><trkseg>";
+    for (int i = 0; i < 32767; ++i)
+        log += "<trkpt lat=\"45\" lon=\"-93\"/>";
+    put("Current/Current.gpx", log + "</trkseg></trk></gpx>");
+    put("Archive/20240501.gpx", track("1 MAY 24", {45.2, 45.3}));
+    QFile::remove(gpx + "/Track_B.gpx");
+    connectToUnit();
+    window->mnuTDownload_Click();
+    EXPECT_EQ(table().recordCount(), 32767);
+    EXPECT_EQ(window->transferState().outcome, TransferOutcome::Partial);
+    EXPECT_EQ(ui.messages(), (QStringList{"Received 32767 records.",
+                                          "Table is Full: 32,767 of 32,769 records kept"}));
+}
+
 TEST_F(DrivePortTest, AnUploadAddsAFileAndLeavesTheUnitsOwnAlone) {
     connectToUnit();
     window->mnuWDownload_Click();
