@@ -3,6 +3,9 @@
 // with the projection to NAD83 / UTM 15N included, with the paints the window
 // made meanwhile, and an upload of 1,000 waypoints acknowledgement by
 // acknowledgement. The peer figure is gpsbabel's download of the same track.
+// Then the same track from a unit that mounts as a drive (its Current.gpx),
+// against gpsbabel reading that file.
+#include "app/DrivePort.h"
 #include "app/GpsTableView.h"
 #include "app/frmMain.h"
 #include "core/ScriptedInteraction.h"
@@ -12,8 +15,10 @@
 #include "table/GpsTable.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -83,6 +88,69 @@ void benchGpsbabel(const SimulatedReceiver& sim, const QString& dir) {
                 clock.nsecsElapsed() / 1e9);
 }
 
+// A unit's drive below `dir` whose current track log holds `points` points.
+QString writeDriveUnit(const QString& dir, int points) {
+    const QString root = dir + QStringLiteral("/GARMIN");
+    const QString folder = root + QStringLiteral("/Garmin/GPX/Current");
+    QDir().mkpath(folder);
+    QFile file(folder + QStringLiteral("/Current.gpx"));
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(
+        "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"bench\" "
+        "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><name>ACTIVE LOG</name><trkseg>\n");
+    for (int i = 0; i < points; ++i)
+        file.write(QStringLiteral("<trkpt lat=\"%1\" lon=\"%2\"><ele>%3</ele>"
+                                  "<time>2024-05-01T12:%4:%5Z</time></trkpt>\n")
+                       .arg(45 + i * 1e-5, 0, 'f', 6)
+                       .arg(-93 + i * 1e-5, 0, 'f', 6)
+                       .arg(250 + i % 50)
+                       .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                       .arg(i % 60, 2, 10, QLatin1Char('0'))
+                       .toUtf8());
+    file.write("</trkseg></trk></gpx>\n");
+    return root;
+}
+
+void benchDriveUnit(frmMain& window, const QString& dir) {
+    constexpr int kPoints = 10000;
+    const QString root = writeDriveUnit(dir, kPoints);
+    window.drivePort().setSearchRoots({root});
+    const QList<gps::DriveUnit> units = window.drivePort().units();
+    if (units.isEmpty()) {
+        std::printf("drive unit: not found\n");
+        return;
+    }
+    window.drivePort().choose(units.first());
+    double best = 1e9;
+    int rows = 0;
+    QElapsedTimer clock;
+    for (int run = 0; run < 3; ++run) {
+        clock.start();
+        window.mnuTDownload_Click();
+        waitUntil([&] { return window.session().transferFinished(); }, 120000);
+        best = std::min(best, clock.nsecsElapsed() / 1e9);
+        rows = window.table().recordCount();
+    }
+    std::printf("drive unit: track download of %d points into the table through the GPS menu, "
+                "projection included: %.3f s, best of 3\n",
+                rows, best);
+    const QString gpsbabel = QStandardPaths::findExecutable(QStringLiteral("gpsbabel"));
+    if (gpsbabel.isEmpty()) {
+        std::printf("gpsbabel (peer): not installed\n");
+        return;
+    }
+    QProcess p;
+    clock.restart();
+    p.start(gpsbabel,
+            {QStringLiteral("-i"), QStringLiteral("gpx"), QStringLiteral("-f"),
+             root + QStringLiteral("/Garmin/GPX/Current/Current.gpx"), QStringLiteral("-o"),
+             QStringLiteral("gpx"), QStringLiteral("-F"), dir + QStringLiteral("/drive.gpx")});
+    p.waitForFinished(120000);
+    std::printf("gpsbabel (peer), reading the same Current.gpx and writing it out: %.3f s\n",
+                clock.nsecsElapsed() / 1e9);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -148,6 +216,7 @@ int main(int argc, char** argv) {
         std::printf("upload of %d waypoints over a pseudo-terminal, acknowledged one by one: "
                     "%.3f s, best of %d\n",
                     uploaded, upload, kRuns);
+        benchDriveUnit(window, dir.path());
     }
     sim.setData(SimData::longTrack(10000));
     benchGpsbabel(sim, dir.path());

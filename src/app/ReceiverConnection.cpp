@@ -1,6 +1,7 @@
 #include "app/ReceiverConnection.h"
 
 #include "app/ControlStates.h"
+#include "app/DrivePort.h"
 #include "app/EventWait.h"
 #include "app/StartupSettings.h"
 #include "app/frmMain.h"
@@ -36,6 +37,9 @@ ReceiverConnection::ReceiverConnection(frmMain& window, GarminLink& link, Transf
     : m_window(window), m_link(link), m_state(state) {}
 
 void ReceiverConnection::mnuOpen_Click() {
+    // A unit that mounts as a drive has no link to open.
+    if (m_window.drivePort().open(m_window.portIndex()))
+        return;
     m_window.session().setRealTimeActive(false);
     m_nmeaMode = false;
     m_window.session().setConnection(ReceiverSession::Connection::Connecting);
@@ -112,6 +116,7 @@ void ReceiverConnection::failConnect() {
 void ReceiverConnection::mnuClose_Click() {
     m_window.Set_Msg(QStringLiteral("GPS Connection has been closed"));
     m_link.ClosePort();
+    m_window.drivePort().close();
     m_window.session().setConnection(ReceiverSession::Connection::NotConnected);
     m_window.Set_Controls(ControlState::NotConnected);
     m_window.resetBusy();
@@ -120,6 +125,7 @@ void ReceiverConnection::mnuClose_Click() {
 
 void ReceiverConnection::mnuPort_Click(int index) {
     mnuClose_Click();
+    m_window.drivePort().forget();
     m_window.markPort(index);
     Settings::set("port", "port", QString::number(index));
     mnuOpen_Click();

@@ -1,6 +1,7 @@
 #include "app/TransferDispatcher.h"
 
 #include "app/ControlStates.h"
+#include "app/DrivePort.h"
 #include "app/ProjectionMessages.h"
 #include "app/ReceiverConnection.h"
 #include "app/UploadSequencer.h"
@@ -14,6 +15,7 @@
 #include <QList>
 #include <QLocale>
 #include <QStringView>
+#include <algorithm>
 #include <limits>
 
 namespace trekora {
@@ -64,6 +66,10 @@ void TransferDispatcher::download(RecordKind kind) {
     m_state.outcome = TransferOutcome::Complete;
     m_dropped = 0;
     m_window.refreshTable();
+    if (m_window.drivePort().connected()) {
+        downloadFromDrive(kind);
+        return;
+    }
     switch (kind) {
     case RecordKind::Waypoint:
         m_link.DownloadWaypoints();
@@ -76,6 +82,30 @@ void TransferDispatcher::download(RecordKind kind) {
         m_link.DownloadRoutes();
         break;
     }
+}
+
+// A unit that mounts as a drive: its GPX files give the count first and then
+// the rows, and the download ends as one over the link does.
+void TransferDispatcher::downloadFromDrive(RecordKind kind) {
+    const DriveDownload got =
+        m_window.drivePort().download(kind, [this](qint64 rows, qint64 total) {
+            if (m_pace.due(int(rows), int(total)))
+                m_window.showTransferProgress(int(rows), int(total));
+        });
+    constexpr qint64 kMaxCount = std::numeric_limits<std::int16_t>::max();
+    constexpr qint64 kMaxInt = std::numeric_limits<int>::max() / 2;
+    m_state.expectedTotal = int(std::min(got.total, kMaxInt));
+    m_window.table().setRecordCounter(std::int16_t(std::min(got.received, kMaxCount)));
+    // A full table keeps what it took, as with a unit on the link; the rest
+    // is counted for the message.
+    const bool full = got.received >= kMaxCount && got.total > got.received;
+    if (full)
+        m_dropped = int(std::min(got.total - got.received, kMaxInt));
+    endOfDownload();
+    // A file that could not be read has been reported; quiet mode must not
+    // take what came before it as the unit's data.
+    if (!got.ok && !full)
+        m_state.outcome = TransferOutcome::Failed;
 }
 
 // Every event the receiver causes arrives here, inside or outside a

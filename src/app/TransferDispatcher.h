@@ -40,6 +40,7 @@ private:
     void listen();
     bool ignoring() const;
     void download(RecordKind kind);
+    void downloadFromDrive(RecordKind kind);
     void onRecordCount(quint16 count);
     void onWaypoint(const WaypointRecord& waypoint, gps::WaypointKind kind);
     void onTrackHeader();

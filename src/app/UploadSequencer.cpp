@@ -1,5 +1,6 @@
 #include "app/UploadSequencer.h"
 
+#include "app/DrivePort.h"
 #include "app/EventWait.h"
 #include "app/ProjectionMessages.h"
 #include "app/frmMain.h"
@@ -161,6 +162,10 @@ void UploadSequencer::UploadTable() {
         refuse();
         return;
     }
+    if (m_window.drivePort().connected()) {
+        uploadToDrive();
+        return;
+    }
     int n = m_total;
     switch (table.currentRecordKind().value_or(RecordKind::Waypoint)) {
     case RecordKind::Track:
@@ -217,6 +222,31 @@ void UploadSequencer::UploadTable() {
         stop();
     else
         finish();
+}
+
+// A unit that mounts as a drive takes the rows as one new GPX file; the
+// messages are those of an upload over the link.
+void UploadSequencer::uploadToDrive() {
+    switch (m_window.table().currentRecordKind().value_or(RecordKind::Waypoint)) {
+    case RecordKind::Track:
+        m_state.currentKind = m_link.PidTrackPoint();
+        break;
+    case RecordKind::Route:
+        m_state.currentKind = m_link.PidRouteWaypoint();
+        break;
+    case RecordKind::Waypoint:
+    case RecordKind::RealTime:
+        m_state.currentKind = m_link.PidWaypoint();
+        break;
+    }
+    m_window.showTransferProgress(0, m_total);
+    if (m_window.drivePort().upload().isEmpty()) {
+        refuse();
+        return;
+    }
+    m_counter = m_total;
+    m_window.showTransferProgress(m_total, m_total);
+    finish();
 }
 
 void UploadSequencer::finish() {

@@ -43,6 +43,7 @@ private:
     // Clears the busy flag and sets the done flag, whatever the outcome.
     void stop();
     void finish();
+    void uploadToDrive();
     // Idents the receiver's format cannot hold are made to fit, each one
     // distinct, and written back into the table.
     void fitNamesToReceiver();

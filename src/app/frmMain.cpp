@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "app/DrivePort.h"
 #include "app/MapWindowLink.h"
 #include "app/ProjectionChoice.h"
 #include "app/ProjectionMessages.h"

@@ -41,6 +41,7 @@ class ReceiverSession;
 class StatusPanels;
 class ReceiverConnection;
 class TransferDispatcher;
+class DrivePort;
 class UploadSequencer;
 class QuietDriver;
 class frmCalculateCEP;
@@ -141,6 +142,8 @@ public:
     ReceiverConnection& connection() { return *m_connection; }
     TransferDispatcher& dispatcher() { return *m_dispatcher; }
     UploadSequencer& uploader() { return *m_uploader; }
+    // A receiver that mounts as a drive, when one is the port.
+    DrivePort& drivePort() { return *m_drivePort; }
     QuietDriver& quietDriver() { return *m_quietDriver; }
     // ArcView, Landview and ArcExplorer on the desktop message channel.
     DesktopHosts& desktopHosts() { return *m_desktop; }
@@ -288,6 +291,7 @@ private:
     std::unique_ptr<ReceiverConnection> m_connection;
     std::unique_ptr<UploadSequencer> m_uploader;
     std::unique_ptr<TransferDispatcher> m_dispatcher;
+    std::unique_ptr<DrivePort> m_drivePort;
     std::unique_ptr<QuietDriver> m_quietDriver;
     std::unique_ptr<RealTimeController> m_realTime;
     QPointer<frmQuietStatus> m_quietStatus;

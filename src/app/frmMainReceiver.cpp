@@ -3,6 +3,7 @@
 // connection, dispatcher and upload sequencer carry out.
 #include "app/frmMain.h"
 
+#include "app/DrivePort.h"
 #include "app/QuietDriver.h"
 #include "app/RealTimeController.h"
 #include "app/ReceiverConnection.h"
@@ -32,6 +33,7 @@ void frmMain::createReceiver() {
     m_uploader = std::make_unique<UploadSequencer>(*this, garmin, m_transferState);
     m_dispatcher = std::make_unique<TransferDispatcher>(*this, garmin, m_transferState,
                                                         *m_connection, *m_uploader);
+    m_drivePort = std::make_unique<DrivePort>(*this);
     m_quietDriver = std::make_unique<QuietDriver>(*this);
     m_realTime = std::make_unique<RealTimeController>(*this);
     // D103 receivers number their symbols their own way; the maps are built
@@ -218,6 +220,7 @@ void frmMain::RefreshPortMenu() {
                                       : QStringLiteral("Port %1 (%2)").arg(n).arg(path));
         entry->setEnabled(gps::SerialPorts::deviceUsable(path));
     }
+    m_drivePort->refreshMenu();
 }
 
 void frmMain::mnuPort_Click(int index) {

@@ -18,6 +18,17 @@ QString childIgnoringCase(const QString& dir, const QString& name) {
     return {};
 }
 
+// Network shares are never a receiver, and looking into them on every
+// refresh of the port menu could stall the window on a slow server.
+bool networkFileSystem(const QByteArray& type) {
+    static const char* const kNetwork[] = {"nfs",        "nfs4", "cifs", "smb3", "smbfs",
+                                           "fuse.sshfs", "9p",   "afs",  "ceph", "glusterfs"};
+    for (const char* network : kNetwork)
+        if (type == network)
+            return true;
+    return false;
+}
+
 } // namespace
 
 QString DriveUnits::gpxFolderOf(const QString& root) {
@@ -28,7 +39,8 @@ QString DriveUnits::gpxFolderOf(const QString& root) {
 QList<DriveUnit> DriveUnits::mounted() {
     QList<DriveUnit> units;
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (!volume.isValid() || !volume.isReady() || volume.isRoot())
+        if (!volume.isValid() || !volume.isReady() || volume.isRoot() ||
+            networkFileSystem(volume.fileSystemType()))
             continue;
         const QString folder = gpxFolderOf(volume.rootPath());
         if (folder.isEmpty())

@@ -56,7 +56,8 @@ QStringList unitGpxFiles(const QString& gpxFolder) {
     return files;
 }
 
-DriveDownload DownloadFromDrive(IoContext& io, const QString& gpxFolder, RecordKind kind) {
+DriveDownload DownloadFromDrive(IoContext& io, const QString& gpxFolder, RecordKind kind,
+                                const std::function<void(qint64 rows, qint64 total)>& progress) {
     DriveDownload result;
     const QStringList files = unitGpxFiles(gpxFolder);
     // The total comes first, as a receiver announces it: the status line
@@ -72,10 +73,15 @@ DriveDownload DownloadFromDrive(IoContext& io, const QString& gpxFolder, RecordK
     }
     const QString word = pointWord(kind);
     TableHost& host = io.table.host();
+    if (progress)
+        progress(0, result.total);
     result.ok = Open_GpxFiles(io, files, kind, [&](qint64 rows) {
-        if (rows % 64 == 0 || rows == result.total)
-            host.setMessage(
-                QStringLiteral("Received %1 of %2 %3").arg(rows).arg(result.total).arg(word));
+        if (rows % 64 != 0 && rows != result.total)
+            return;
+        host.setMessage(
+            QStringLiteral("Received %1 of %2 %3").arg(rows).arg(result.total).arg(word));
+        if (progress)
+            progress(rows, result.total);
     });
     result.received = io.table.hasRecords() ? io.table.recordCount() : 0;
     return result;

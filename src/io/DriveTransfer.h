@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace trekora {
 
@@ -25,8 +26,11 @@ struct DriveDownload {
 
 // Waypoints, routes or tracks of every GPX file of the unit into the table
 // (emptied first), with the serial download's status line: "Received n of
-// total waypoints" (or track points, route points).
-DriveDownload DownloadFromDrive(IoContext& io, const QString& gpxFolder, RecordKind kind);
+// total waypoints" (or track points, route points). `progress`, when set,
+// hears the same counts (0 of total first), for a progress bar.
+DriveDownload
+DownloadFromDrive(IoContext& io, const QString& gpxFolder, RecordKind kind,
+                  const std::function<void(qint64 rows, qint64 total)>& progress = {});
 
 // A name for an upload that no file in the folder has:
 // "Trekora_yyyyMMdd_HHmmss.gpx", with "_2", "_3" … when that is taken.

@@ -132,7 +132,7 @@ TEST(NmeaReplayPacer, ReadsTheTimeOfRmcAndGgaOnly) {
         EXPECT_FALSE(NmeaReplayPacer::timeOfDay(none).has_value()) << none;
 }
 
-TEST(DeviceAddress, NamesGpsdAndReplaySourcesAndRefusesBadOnes) {
+TEST(DeviceAddress, NamesGpsdReplayAndDriveSourcesAndRefusesBadOnes) {
     struct Case {
         const char* device;
         DeviceAddress::Kind kind;
@@ -152,6 +152,9 @@ TEST(DeviceAddress, NamesGpsdAndReplaySourcesAndRefusesBadOnes) {
         {"replay:///tmp/a.log?speed=0", DeviceAddress::Kind::Replay, "", 0, false},
         {"replay:///tmp/a.log?speed=fast", DeviceAddress::Kind::Replay, "", 0, false},
         {"replay:", DeviceAddress::Kind::Replay, "", 0, false},
+        {"drive:/media/GARMIN", DeviceAddress::Kind::Drive, "", 0, true},
+        {"Drive:///media/GARMIN", DeviceAddress::Kind::Drive, "", 0, true},
+        {"drive:", DeviceAddress::Kind::Drive, "", 0, false},
     };
     for (const Case& c : cases) {
         const DeviceAddress a = DeviceAddress::parse(QString::fromLatin1(c.device));
@@ -169,6 +172,9 @@ TEST(DeviceAddress, NamesGpsdAndReplaySourcesAndRefusesBadOnes) {
     EXPECT_EQ(r.speed, 2.5);
     EXPECT_EQ(DeviceAddress::parse(r.text()).path, r.path);
     EXPECT_EQ(DeviceAddress::parse(r.text()).speed, r.speed);
+    const DeviceAddress d = DeviceAddress::parse(QStringLiteral("drive:///media/GARMIN"));
+    EXPECT_EQ(d.path, QStringLiteral("/media/GARMIN"));
+    EXPECT_EQ(DeviceAddress::parse(d.text()).path, d.path);
 }
 
 TEST_F(NmeaReplay, BytesGoOutAsTheyStandAndTheEndIsReported) {

@@ -15,6 +15,7 @@ namespace {
 
 const QString kGpsdScheme = QStringLiteral("gpsd");
 const QString kReplayScheme = QStringLiteral("replay");
+const QString kDriveScheme = QStringLiteral("drive");
 const QString kLocalhost = QStringLiteral("localhost");
 
 bool hasScheme(const QString& device, const QString& scheme) {
@@ -62,7 +63,23 @@ DeviceAddress DeviceAddress::replay(const QString& file, double speed) {
     return a;
 }
 
+DeviceAddress DeviceAddress::drive(const QString& mountPoint) {
+    DeviceAddress a;
+    a.kind = Kind::Drive;
+    a.path = mountPoint.isEmpty() ? QString() : QFileInfo(mountPoint).absoluteFilePath();
+    if (a.path.isEmpty())
+        a.error = QStringLiteral("no drive named");
+    return a;
+}
+
 DeviceAddress DeviceAddress::parse(const QString& device) {
+    // "drive:/media/GARMIN" (a path, not a URL: "drive:///media/GARMIN" means the same).
+    if (hasScheme(device, kDriveScheme)) {
+        QString rest = device.mid(kDriveScheme.size() + 1);
+        while (rest.startsWith(QLatin1String("//")))
+            rest.remove(0, 1);
+        return drive(rest);
+    }
     if (hasScheme(device, kGpsdScheme)) {
         QString rest = device.mid(kGpsdScheme.size() + 1);
         while (rest.startsWith(QLatin1Char('/')))
@@ -100,6 +117,8 @@ QString DeviceAddress::text() const {
             url += QStringLiteral("?speed=") + speedText(speed);
         return url;
     }
+    case Kind::Drive:
+        return kDriveScheme + QLatin1Char(':') + path;
     case Kind::SerialDevice:
         break;
     }
@@ -112,6 +131,8 @@ QString DeviceAddress::describe() const {
         return QStringLiteral("gpsd at %1").arg(text().mid(kGpsdScheme.size() + 3));
     case Kind::Replay:
         return QStringLiteral("the NMEA log %1").arg(path);
+    case Kind::Drive:
+        return QStringLiteral("the drive at %1").arg(path);
     case Kind::SerialDevice:
         break;
     }
@@ -126,6 +147,13 @@ std::unique_ptr<ByteTransport> createTransport(const QString& device,
         return std::make_unique<GpsdTransport>(address, settings.baudRate);
     case DeviceAddress::Kind::Replay:
         return std::make_unique<NmeaReplayTransport>(address, settings.baudRate);
+    case DeviceAddress::Kind::Drive: {
+        // The window reads a drive's files itself; a link asked to open one
+        // says why it cannot.
+        DeviceAddress refused = address;
+        refused.error = address.describe() + QStringLiteral(" holds GPX files, not a serial link");
+        return std::make_unique<NmeaReplayTransport>(refused, settings.baudRate);
+    }
     case DeviceAddress::Kind::SerialDevice:
         break;
     }
