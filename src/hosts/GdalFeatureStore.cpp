@@ -12,6 +12,7 @@
 #include <memory>
 #include <ogr_api.h>
 #include <ogr_srs_api.h>
+#include "hosts/GdalCalls.h"
 
 namespace trekora::hosts {
 

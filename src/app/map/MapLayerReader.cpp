@@ -8,6 +8,7 @@
 #include "shapes/DBase.h"
 #include "shapes/ShapeError.h"
 
+#include "hosts/GdalCalls.h"
 #include <QDateTime>
 #include <QFileInfo>
 #include <cpl_conv.h>
@@ -161,6 +162,14 @@ struct Dataset {
     Dataset& operator=(const Dataset&) = delete;
 };
 
+// Why GeoPackages cannot be read here ("" when they can).
+QString gdalMissing() {
+    QString reason;
+    if (hosts::gdal_library::available(&reason))
+        return {};
+    return QStringLiteral("GDAL could not be loaded: %1").arg(reason);
+}
+
 QString gdalError(const QString& path) {
     const char* message = CPLGetLastErrorMsg();
     return message && *message ? QString::fromUtf8(message)
@@ -211,6 +220,11 @@ LayerRead readShapefileLayer(const QString& path) {
 
 std::vector<GeoPackageClass> geoPackageClasses(const QString& path, QString* error) {
     std::vector<GeoPackageClass> out;
+    if (const QString missing = gdalMissing(); !missing.isEmpty()) {
+        if (error)
+            *error = missing;
+        return out;
+    }
     Dataset ds(path);
     if (!ds.handle) {
         if (error)
@@ -227,6 +241,9 @@ std::vector<GeoPackageClass> geoPackageClasses(const QString& path, QString* err
 
 LayerRead readGeoPackageLayer(const QString& path, const QString& className) {
     LayerRead result;
+    result.error = gdalMissing();
+    if (!result.error.isEmpty())
+        return result;
     Dataset ds(path);
     if (!ds.handle) {
         result.error = gdalError(path);
