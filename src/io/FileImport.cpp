@@ -88,7 +88,9 @@ public:
     }
 
 private:
-    static constexpr std::int32_t kRecordsPerRead = 4096;
+    // A few hundred records keep the reads cheap while the decoded texts of
+    // a whole table (30 fields a record) never sit in memory beside its rows.
+    static constexpr std::int32_t kRecordsPerRead = 512;
     DBase::Handle m_handle;
     qint64 m_first = 0;
     QList<QStringList> m_records;

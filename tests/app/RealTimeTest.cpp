@@ -6,7 +6,11 @@
 #include "app/QuietDriver.h"
 #include "app/RealTimeController.h"
 #include "app/ReceiverConnection.h"
+#include "app/MapWindowLink.h"
+#include "app/frmMap.h"
 #include "app/frmRealTime.h"
+#include "hosts/CArcMap.h"
+#include "realtime/Geodesy.h"
 #include "gps/GarminLink.h"
 #include "gps/ReceiverSession.h"
 #include "realtime/RealTimeTracking.h"
@@ -80,7 +84,7 @@ protected:
         config.ackTimeoutMs = 250;
         config.retries = 2;
         config.nmea = nmea;
-        config.rateHz = nmea ? 5 : 1;
+        config.rateHz = nmea ? 5 : rateHz;
         sim = std::make_unique<SimulatedReceiver>(config, walk());
         QString error;
         ASSERT_TRUE(sim->start(&error)) << error.toStdString();
@@ -104,6 +108,7 @@ protected:
     }
 
     std::unique_ptr<SimulatedReceiver> sim;
+    int rateHz = 1;
 };
 
 TEST_F(RealTimeTest, TracksTheReceiverIntoPointLineAndPolygonLayers) {
@@ -194,6 +199,46 @@ TEST_F(RealTimeTest, TracksAUnitInNmeaModeIntoAPointLayer) {
         EXPECT_NEAR(shapes[r - first][0].x(), projectedCell(r).x(), 1e-6);
         EXPECT_NEAR(shapes[r - first][0].y(), projectedCell(r).y(), 1e-6);
     }
+}
+
+TEST_F(RealTimeTest, ShowGraphicsDrawsTheLiveTrailOnTheMapWindow) {
+    Settings::set("realtime", "showgraphics", "1");
+    rateHz = 10;
+    startWithSimulator();
+    window->menus().mnuStartRT->trigger();
+    // No map host was open: START opens the Map window for the graphics.
+    ASSERT_TRUE(window->mapWindow().present());
+    frmMap* map = window->mapWindow().window();
+    ASSERT_TRUE(map);
+    constexpr int kPositions = 30;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return records() >= kPositions; }, 30000))
+        << window->statusPanel(2).toStdString();
+
+    // Every accepted position left an arrow (the trail of display mode 2);
+    // the newest stands on the last row, pointing from the row before.
+    const map::GraphicsLayer* live = map->model().findGraphicsLayer(hosts::kRealTimeLayer);
+    ASSERT_TRUE(live);
+    std::vector<const map::GraphicElement*> arrows;
+    for (const map::GraphicElement& e : live->elements())
+        if (e.symbol.marker == map::MarkerStyle::Arrow)
+            arrows.push_back(&e);
+    const int rows = records();
+    ASSERT_EQ(int(arrows.size()), rows);
+    const map::GraphicElement& newest = *arrows.back();
+    EXPECT_NEAR(newest.points[0].x(), projectedCell(rows).x(), 1e-3);
+    EXPECT_NEAR(newest.points[0].y(), projectedCell(rows).y(), 1e-3);
+    const DataGrid& g = table().grid();
+    auto at = [&](int row, const char* field) {
+        return g.text(row, table().FindColumn(field)).toDouble();
+    };
+    const double azimuth = realtime::Calculate_Azimuth(at(rows - 1, "lat"), at(rows - 1, "long"),
+                                                       at(rows, "lat"), at(rows, "long"));
+    EXPECT_NEAR(newest.symbol.angle, azimuth, 0.5);
+    // The arrows left behind are smaller than the newest.
+    EXPECT_LT(arrows.front()->symbol.size, newest.symbol.size);
+
+    window->menus().mnuStopRT->trigger();
+    EXPECT_FALSE(map->model().findGraphicsLayer(hosts::kRealTimeLayer));
 }
 
 TEST_F(RealTimeTest, AReceiverThatVanishesLeavesTheRowsAndAValidLog) {
