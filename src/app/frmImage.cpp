@@ -1,5 +1,6 @@
 #include "app/frmImage.h"
 
+#include "app/FileToWrite.h"
 #include "core/Settings.h"
 #include "core/UserInteraction.h"
 
@@ -273,17 +274,12 @@ void frmImage::mnuSaveFile_Click() {
     request.title = QStringLiteral("Save Image to File");
     request.filter = QStringLiteral("Bitmap (*.bmp)|*.bmp|PNG Image (*.png)|*.png");
     request.directory = QDir::currentPath();
-    const FileChoice choice = userInteraction().saveFile(request);
-    if (!choice.accepted())
+    const std::optional<QString> chosen = chooseFileToWrite(request, [](int filter) {
+        return filter == 2 ? QStringLiteral(".png") : QStringLiteral(".bmp");
+    });
+    if (!chosen)
         return;
-    QString path = choice.path;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += choice.filterIndex == 2 ? QStringLiteral(".png") : QStringLiteral(".bmp");
-    if (QFileInfo::exists(path) &&
-        userInteraction().message(
-            QStringLiteral("File already exists.  Would you like to overwrite it?"),
-            QStringLiteral("Save"), Buttons::YesNo, Icon::Question) != Answer::Yes)
-        return;
+    const QString& path = *chosen;
     // Written beside the file and renamed over it: a failed save keeps the old file.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !m_shown.save(&file, screen::imageFormatOf(path)) ||
@@ -330,17 +326,11 @@ void frmImage::mnuPrintPdf_Click() {
     request.title = QStringLiteral("Print to PDF");
     request.filter = QStringLiteral("PDF (*.pdf)|*.pdf");
     request.directory = QDir::currentPath();
-    const FileChoice choice = userInteraction().saveFile(request);
-    if (!choice.accepted())
+    const std::optional<QString> chosen =
+        chooseFileToWrite(request, [](int) { return QStringLiteral(".pdf"); });
+    if (!chosen)
         return;
-    QString path = choice.path;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pdf");
-    if (QFileInfo::exists(path) &&
-        userInteraction().message(
-            QStringLiteral("File already exists.  Would you like to overwrite it?"),
-            QStringLiteral("Save"), Buttons::YesNo, Icon::Question) != Answer::Yes)
-        return;
+    const QString& path = *chosen;
     QSaveFile file(path);
     bool written = file.open(QIODevice::WriteOnly);
     if (written) {

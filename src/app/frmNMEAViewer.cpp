@@ -1,5 +1,6 @@
 #include "app/frmNMEAViewer.h"
 
+#include "app/FileToWrite.h"
 #include "app/WindowSizing.h"
 #include "core/Settings.h"
 #include "core/UserInteraction.h"
@@ -261,15 +262,10 @@ void frmNMEAViewer::cmdSave_Click() {
     request.title = QStringLiteral("Save");
     request.filter = QStringLiteral("Text File (*.txt)|*.txt");
     request.directory = QDir::currentPath();
-    const FileChoice choice = userInteraction().saveFile(request);
-    if (!choice.accepted())
+    const std::optional<QString> chosen = chooseFileToWrite(request);
+    if (!chosen)
         return;
-    const QString path = choice.path;
-    if (QFileInfo::exists(path) &&
-        userInteraction().message(
-            QStringLiteral("File already exists.  Would you like to overwrite it?"),
-            QStringLiteral("Save"), Buttons::YesNo, Icon::Question) != Answer::Yes)
-        return;
+    const QString& path = *chosen;
     // Written beside the file and renamed over it: a failed write keeps the old file.
     QSaveFile file(path);
     const QByteArray bytes = (text() + kCrLf).toLatin1();
