@@ -62,6 +62,7 @@ function(trekora_add_bench name)
     add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
     target_link_libraries(${name} PRIVATE trekora_options ${ARG_LINK})
     target_compile_definitions(${name} PRIVATE TREKORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
 endfunction()
 
 # trekora_add_fuzzer(NAME SOURCE [LINK targets...])

@@ -13,6 +13,8 @@
 #include "gps/ReceiverSession.h"
 #include "table/GpsTable.h"
 
+#include "support/ProcessFigures.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,28 +25,10 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
-#include <sys/resource.h>
 
 using namespace trekora;
 
 namespace {
-
-double processorSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long residentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer clock;
@@ -126,14 +110,14 @@ int main(int argc, char** argv) {
     waitUntil([&] { return rows(window) >= 20; }, 20000);
 
     const int rowsBefore = rows(window);
-    const long rssBefore = residentKb();
-    const double cpuBefore = processorSeconds();
+    const long rssBefore = bench::residentKb();
+    const double cpuBefore = bench::processorSeconds();
     QElapsedTimer wall;
     wall.start();
     waitUntil([] { return false; }, seconds * 1000);
     const double wallSeconds = wall.nsecsElapsed() / 1e9;
-    const double cpu = processorSeconds() - cpuBefore;
-    const long rssGrowth = residentKb() - rssBefore;
+    const double cpu = bench::processorSeconds() - cpuBefore;
+    const long rssGrowth = bench::residentKb() - rssBefore;
     const int logged = rows(window) - rowsBefore;
 
     ui.answerInput(QStringLiteral("trail"));

@@ -8,6 +8,8 @@
 #include "gps/transport/DeviceAddress.h"
 #include "sim/SimulatedReceiver.h"
 
+#include "support/ProcessFigures.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,22 +23,6 @@
 using namespace trekora;
 
 namespace {
-
-double cpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-long residentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 void benchStream(bool nmea, int seconds) {
     sim::SimConfig config;
@@ -64,12 +50,12 @@ void benchStream(bool nmea, int seconds) {
         return;
     if (!nmea)
         link.StartPositionStream();
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = bench::processorSeconds();
     QElapsedTimer clock;
     clock.start();
     QTest::qWait(seconds * 1000);
     const double wall = clock.elapsed() / 1000.0;
-    const double cpu = cpuSeconds() - cpu0;
+    const double cpu = bench::processorSeconds() - cpu0;
     link.ClosePort();
     std::printf("%-4s stream at 10 Hz: %d positions in %.1f s, %.2f %% of one core "
                 "(simulator and link together)\n",
@@ -108,7 +94,7 @@ void benchReplay() {
                          ended = true;
                          code = GarminLink::kAnswerCancel;
                      });
-    const long rss0 = residentKb();
+    const long rss0 = bench::residentKb();
     long rssPeak = rss0;
     QElapsedTimer clock;
     clock.start();
@@ -116,7 +102,7 @@ void benchReplay() {
         return;
     while (!ended && clock.elapsed() < 120000) {
         QTest::qWait(50);
-        rssPeak = std::max(rssPeak, residentKb());
+        rssPeak = std::max(rssPeak, bench::residentKb());
     }
     const double wall = clock.elapsed() / 1000.0;
     std::printf("replay of a one-hour 10 Hz log (%d sentences, %.1f MB) at speed 1000: %.1f s, "

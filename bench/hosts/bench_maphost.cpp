@@ -130,21 +130,6 @@ public:
     double readMs = 0;
 };
 
-// The table's visible columns as CSV, every value quoted.
-QByteArray visibleColumnsCsv(const GpsTable& table) {
-    const DataGrid& grid = table.grid();
-    QByteArray csv;
-    for (int r = 0; r < grid.rows(); ++r) {
-        QStringList cells;
-        for (int c = 1; c < grid.cols(); ++c)
-            if (grid.colWidth(c) > 0)
-                cells << (r == 0 ? grid.text(r, c)
-                                 : QLatin1Char('"') + grid.text(r, c) + QLatin1Char('"'));
-        csv += cells.join(QLatin1Char(',')).toUtf8() + '\n';
-    }
-    return csv;
-}
-
 void benchLoad(const QTemporaryDir& dir) {
     constexpr int kFeatures = 32000;
     const QString csv = dir.filePath(QStringLiteral("load.csv"));

@@ -14,6 +14,8 @@
 #include "table/FieldSettings.h"
 #include "table/GpsTable.h"
 
+#include "support/ProcessFigures.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -43,33 +45,8 @@ struct Figure {
 // share one. Runs the program to its end with its output discarded; the wall time and
 // the child's own peak resident memory.
 Figure runOnce(const QStringList& command) {
-    std::vector<QByteArray> args;
-    for (const QString& a : command)
-        args.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::fflush(stdout);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    Figure figure;
-    figure.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    figure.peakMb = usage.ru_maxrss / 1024;
-    figure.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    figure.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return figure;
+    const bench::ChildFigure run = bench::runChild(command);
+    return {run.seconds, run.cpuSeconds, run.peakMb, run.ok};
 }
 
 void removeOutputs(const QStringList& outputs) {

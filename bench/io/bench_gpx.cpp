@@ -16,6 +16,8 @@
 #include "table/FieldSettings.h"
 #include "table/GpsTable.h"
 
+#include "support/ProcessFigures.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -32,15 +34,6 @@
 using namespace trekora;
 
 namespace {
-
-// CPU seconds this process has used: the machine may be shared, and wall
-// time then says more about the neighbours than about the code.
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 long peakMb() {
     rusage usage{};
@@ -75,41 +68,7 @@ qint64 writeTrack(const QString& path, qint64 megabytes, qint64 maxPoints = -1) 
     return points;
 }
 
-struct Figure {
-    double seconds = 0;
-    double cpu = 0;
-    long peakMb = 0;
-    bool ok = false;
-};
-
-Figure runChild(const QStringList& command) {
-    std::vector<QByteArray> args;
-    for (const QString& a : command)
-        args.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::fflush(stdout);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    Figure f;
-    f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    f.peakMb = usage.ru_maxrss / 1024;
-    f.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    f.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return f;
-}
+using Figure = bench::ChildFigure;
 
 } // namespace
 
@@ -127,12 +86,12 @@ int main(int argc, char** argv) {
     const long before = peakMb();
     {
         // The XML alone: the reader with nothing kept.
-        const double c0 = cpuSeconds();
+        const double c0 = bench::processorSeconds();
         GpxContents contents;
         QString error;
         surveyGpx(path, contents, error);
-        std::printf("reading the XML alone: CPU %.3f s (%lld points)\n", cpuSeconds() - c0,
-                    static_cast<long long>(contents.trackPoints));
+        std::printf("reading the XML alone: CPU %.3f s (%lld points)\n",
+                    bench::processorSeconds() - c0, static_cast<long long>(contents.trackPoints));
     }
 
     HeadlessTableHost host;
@@ -146,14 +105,14 @@ int main(int argc, char** argv) {
     qint64 loaded = 0;
     bool ok = true;
     const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = cpuSeconds();
+    const double cpuStart = bench::processorSeconds();
     do {
         ok = Open_File(io, path);
         loaded += table.recordCount();
     } while (ok && block.more);
     const double ours =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double oursCpu = cpuSeconds() - cpuStart;
+    const double oursCpu = bench::processorSeconds() - cpuStart;
     std::printf("GPX track of %lld MB, %lld points: trekora load %.3f s (CPU %.3f s; %lld rows%s), "
                 "peak memory +%ld MB over %ld MB\n",
                 megabytes, static_cast<long long>(points), ours, oursCpu,
@@ -165,11 +124,12 @@ int main(int argc, char** argv) {
         std::printf("peer: gpsbabel not installed\n");
         return 0;
     }
-    const Figure peer = runChild(
+    const Figure peer = bench::runChild(
         {gpsbabel, QStringLiteral("-i"), QStringLiteral("gpx"), QStringLiteral("-f"), path});
     std::printf("gpsbabel -i gpx -f (read only) %.3f s (CPU %.3f s), peak %ld MB%s; CPU ratio "
                 "%.2f\n",
-                peer.seconds, peer.cpu, peer.peakMb, peer.ok ? "" : " FAILED", oursCpu / peer.cpu);
+                peer.seconds, peer.cpuSeconds, peer.peakMb, peer.ok ? "" : " FAILED",
+                oursCpu / peer.cpuSeconds);
 
     // A unit on USB: Garmin/GPX/Current/Current.gpx holding 10,000 points.
     const QString unit = dir.filePath(QStringLiteral("unit/Garmin/GPX"));
@@ -181,19 +141,19 @@ int main(int argc, char** argv) {
     DriveDownload download;
     for (int run = 0; run < 3; ++run) {
         const auto t0 = std::chrono::steady_clock::now();
-        const double c0 = cpuSeconds();
+        const double c0 = bench::processorSeconds();
         download = DownloadFromDrive(io, unit, RecordKind::Track);
         best = std::min(
             best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        bestCpu = std::min(bestCpu, cpuSeconds() - c0);
+        bestCpu = std::min(bestCpu, bench::processorSeconds() - c0);
     }
-    const Figure peerUnit = runChild(
+    const Figure peerUnit = bench::runChild(
         {gpsbabel, QStringLiteral("-i"), QStringLiteral("gpx"), QStringLiteral("-f"), current});
     std::printf("drive download of a 10,000-point track: trekora %.3f s (CPU %.3f s; %lld of "
                 "%lld rows%s); gpsbabel reading it %.3f s (CPU %.3f s)%s\n",
                 best, bestCpu, static_cast<long long>(download.received),
                 static_cast<long long>(download.total),
                 download.ok && download.received == 10000 ? "" : ", FAILED", peerUnit.seconds,
-                peerUnit.cpu, peerUnit.ok ? "" : " FAILED");
+                peerUnit.cpuSeconds, peerUnit.ok ? "" : " FAILED");
     return 0;
 }

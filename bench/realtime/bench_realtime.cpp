@@ -11,6 +11,8 @@
 #include "table/FieldSettings.h"
 #include "table/GpsTable.h"
 
+#include "support/ProcessFigures.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -83,16 +85,6 @@ PvtRecord position(int i) {
     return p;
 }
 
-long residentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
@@ -118,7 +110,7 @@ int main(int argc, char** argv) {
     log.loadFile(DataType::Line, dir.filePath(QStringLiteral("l.shp")), true);
     log.setCommandControls(LogCommand::Start, false);
     tracking.onPvt(position(0)); // PROJ sets up its transformation once
-    const long rssBefore = residentKb();
+    const long rssBefore = bench::residentKb();
     std::vector<double> micros;
     for (int i = 1; i <= 6000; ++i) {
         const auto start = std::chrono::steady_clock::now();
@@ -127,7 +119,7 @@ int main(int argc, char** argv) {
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                 .count());
     }
-    const long rssAfter = residentKb();
+    const long rssAfter = bench::residentKb();
     std::printf("position to row, projection, point and line append: median %.0f us, p99 %.0f us "
                 "(%zu positions)\n",
                 percentile(micros, 0.5), percentile(micros, 0.99), micros.size());

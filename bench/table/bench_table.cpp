@@ -4,6 +4,8 @@
 #include "table/FieldSettings.h"
 #include "table/GpsTable.h"
 
+#include "support/ProcessFigures.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,16 +21,6 @@ double seconds(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-long residentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
 }
 
 QString waypointRow(int i) {
@@ -81,14 +73,14 @@ int main(int argc, char** argv) {
     // A full table of the 47-field union list, every cell filled.
     GpsTable full(host);
     full.setCurrentRecordType(QStringLiteral("all"));
-    const long before = residentKb();
+    const long before = bench::residentKb();
     QStringList values;
     for (int c = 0; c < 47; ++c)
         values << QStringLiteral("%1.12345678").arg(1000000 + c);
     const QString row = values.join(';');
     for (int i = 1; i <= n; ++i)
         full.AddRecord(row);
-    const long after = residentKb();
+    const long after = bench::residentKb();
     std::printf("Full 47-column, %d-row table: %.1f MB resident in all, %.1f MB for the table "
                 "(target < 150 MB)\n",
                 full.recordCount(), after / 1024.0, (after - before) / 1024.0);
