@@ -1,80 +1,91 @@
 #include "io/GpxReader.h"
 
 #include "io/GpxTime.h"
+#include "io/XmlText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace trekora {
 
 namespace {
 
-const QString kGpx11 = QStringLiteral("http://www.topografix.com/GPX/1/1");
-const QString kGpx10 = QStringLiteral("http://www.topografix.com/GPX/1/0");
+constexpr std::string_view kGpx11 = "http://www.topografix.com/GPX/1/1";
+constexpr std::string_view kGpx10 = "http://www.topografix.com/GPX/1/0";
 
-// `name` equals the ASCII `text`, compared character by character: cheaper
-// than a general string comparison for the short names of GPX.
-template <qsizetype N> bool equals(QStringView name, const char (&text)[N]) {
-    if (name.size() != N - 1)
+// `name` equals the ASCII `text` in any case: the receivers' extension
+// elements have been written with more than one.
+bool is(std::string_view name, std::string_view text) {
+    if (name.size() != text.size())
         return false;
-    for (qsizetype i = 0; i < N - 1; ++i)
-        if (name[i].unicode() != char16_t(text[i]))
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != text[i])
             return false;
+    }
     return true;
 }
 
-bool is(QStringView name, const char* text) {
-    return name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
+std::string_view trimmed(std::string_view text) {
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && space(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
-std::optional<double> number(QStringView text) {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+// A decimal number as XML Schema writes one (a leading "+" allowed);
+// nothing else follows it. `range` is set when it is a number too large.
+std::optional<double> number(std::string_view text, bool* range = nullptr) {
+    if (!text.empty() && text.front() == '+' && text.size() > 1 && text[1] != '-')
+        text.remove_prefix(1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    if (ec == std::errc::result_out_of_range && range)
+        *range = true;
+    if (ec != std::errc() || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
 
+QString utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+XmlTokenizer::Limits limits() {
+    XmlTokenizer::Limits limits;
+    limits.maxDepth = GpxReader::kMaxDepth;
+    limits.maxPendingBytes = GpxReader::kMaxPendingBytes;
+    return limits;
+}
+
 } // namespace
 
-BoundedDevice::BoundedDevice(QIODevice& source, qint64 limit) : m_source(source), m_limit(limit) {
-    open(QIODevice::ReadOnly);
-}
-
-qint64 BoundedDevice::readData(char* data, qint64 maxSize) {
-    if (m_delivered - m_mark > m_limit) {
-        m_tripped = true;
-        return -1;
-    }
-    const qint64 got = m_source.read(data, maxSize);
-    if (got > 0)
-        m_delivered += got;
-    return got;
-}
-
-GpxReader::Tag GpxReader::tagOf(QStringView name) {
+GpxReader::Tag GpxReader::tagOf(std::string_view name) {
     switch (name.size()) {
     case 3:
-        return equals(name, "wpt")   ? Tag::Wpt
-               : equals(name, "rte") ? Tag::Rte
-               : equals(name, "trk") ? Tag::Trk
-               : equals(name, "ele") ? Tag::Ele
-               : equals(name, "cmt") ? Tag::Cmt
-               : equals(name, "sym") ? Tag::Sym
-                                     : Tag::Other;
+        return name == "wpt"   ? Tag::Wpt
+               : name == "rte" ? Tag::Rte
+               : name == "trk" ? Tag::Trk
+               : name == "ele" ? Tag::Ele
+               : name == "cmt" ? Tag::Cmt
+               : name == "sym" ? Tag::Sym
+                               : Tag::Other;
     case 4:
-        return equals(name, "time")   ? Tag::Time
-               : equals(name, "name") ? Tag::Name
-               : equals(name, "desc") ? Tag::Desc
-                                      : Tag::Other;
+        return name == "time"   ? Tag::Time
+               : name == "name" ? Tag::Name
+               : name == "desc" ? Tag::Desc
+                                : Tag::Other;
     case 5:
-        return equals(name, "rtept") ? Tag::Rtept : equals(name, "trkpt") ? Tag::Trkpt : Tag::Other;
+        return name == "rtept" ? Tag::Rtept : name == "trkpt" ? Tag::Trkpt : Tag::Other;
     case 6:
-        return equals(name, "trkseg")   ? Tag::Trkseg
-               : equals(name, "number") ? Tag::Number
-                                        : Tag::Other;
+        return name == "trkseg" ? Tag::Trkseg : name == "number" ? Tag::Number : Tag::Other;
     case 10:
-        return equals(name, "extensions") ? Tag::Extensions : Tag::Other;
+        return name == "extensions" ? Tag::Extensions : Tag::Other;
     default:
         return Tag::Other;
     }
@@ -88,8 +99,7 @@ QString GpxReader::fieldName(Field field) {
     return QLatin1String(names[int(field)]);
 }
 
-GpxReader::GpxReader(QIODevice& device)
-    : m_device(device), m_bounded(device, kMaxPendingBytes), m_xml(&m_bounded) {}
+GpxReader::GpxReader(QIODevice& device) : m_xml(device, limits()) {}
 
 GpxReader::Status GpxReader::fail(const QString& text) {
     m_error = QStringLiteral("Line %1: %2").arg(m_xml.lineNumber()).arg(text);
@@ -109,27 +119,12 @@ GpxReader::Status GpxReader::read(GpxSink& sink) {
         m_pending = false;
     }
     while (true) {
-        const QXmlStreamReader::TokenType token = m_xml.readNext();
-        if (m_xml.hasError()) {
-            if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-                return fail(m_xml.errorString());
-            // A token that never ends within bounds is a broken or hostile
-            // file, not a reason to read it all.
-            if (m_bounded.tripped())
-                return fail(QStringLiteral("an element or text longer than %1 bytes")
-                                .arg(kMaxPendingBytes));
-            if (!m_device.atEnd())
-                return fail(m_device.errorString());
-            return fail(m_sawRoot ? QStringLiteral("the file ends inside the GPX document")
-                                  : QStringLiteral("Not a GPX file"));
-        }
-        m_bounded.markToken();
-        switch (token) {
-        case QXmlStreamReader::StartElement:
+        switch (m_xml.next()) {
+        case XmlToken::StartElement:
             if (!onStart())
                 return Status::Failed;
             break;
-        case QXmlStreamReader::EndElement: {
+        case XmlToken::EndElement: {
             bool paused = false;
             if (!onEnd(sink, paused))
                 return Status::Failed;
@@ -137,39 +132,49 @@ GpxReader::Status GpxReader::read(GpxSink& sink) {
                 return Status::Paused;
             break;
         }
-        case QXmlStreamReader::Characters:
+        case XmlToken::Text:
             if (!onText())
                 return Status::Failed;
             break;
-        case QXmlStreamReader::DTD:
+        case XmlToken::DocType:
             // No GPX file needs one; entities would only make a small file large.
             return fail(QStringLiteral("a document type declaration is not allowed in GPX"));
-        case QXmlStreamReader::EndDocument:
-            if (!m_sawRoot)
-                return fail(QStringLiteral("Not a GPX file"));
+        case XmlToken::End:
             return Status::Done;
-        default:
-            break;
+        case XmlToken::Failed:
+            return xmlFailure();
         }
     }
 }
 
-bool GpxReader::onStart() {
-    if (int(m_stack.size()) >= kMaxDepth) {
-        fail(QStringLiteral("elements nested deeper than %1").arg(kMaxDepth));
-        return false;
+GpxReader::Status GpxReader::xmlFailure() {
+    switch (m_xml.fault()) {
+    case XmlFault::Premature:
+        // Nothing but white space, comments or a declaration is no GPX either.
+        return fail(m_sawRoot ? QStringLiteral("the file ends inside the GPX document")
+                              : QStringLiteral("Not a GPX file"));
+    case XmlFault::TooLong:
+        // A token that never ends within bounds is a broken or hostile file,
+        // not a reason to read it all.
+        return fail(
+            QStringLiteral("an element or text longer than %1 bytes").arg(kMaxPendingBytes));
+    default:
+        return fail(m_xml.errorText());
     }
-    const QStringView name = m_xml.name();
+}
+
+bool GpxReader::onStart() {
+    const std::string_view name = m_xml.name();
     if (m_stack.empty()) {
-        const QStringView ns = m_xml.namespaceUri();
-        if (m_sawRoot || name != QLatin1String("gpx") ||
-            (!ns.isEmpty() && ns != kGpx11 && ns != kGpx10)) {
+        const std::string_view ns = m_xml.namespaceUri();
+        if (m_sawRoot || name != "gpx" || (!ns.empty() && ns != kGpx11 && ns != kGpx10)) {
             fail(QStringLiteral("Not a GPX file"));
             return false;
         }
         m_sawRoot = true;
-        m_namespace = ns.toString();
-        m_creator = m_xml.attributes().value(QLatin1String("creator")).toString().trimmed();
+        m_namespace = ns;
+        const std::string_view* creator = m_xml.attribute("creator");
+        m_creator = creator ? utf8(trimmed(*creator)) : QString();
         m_stack.push_back(Role::Root);
         return true;
     }
@@ -228,7 +233,7 @@ bool GpxReader::onStart() {
     return true;
 }
 
-GpxReader::Role GpxReader::pathChild(Tag tag, QStringView name) {
+GpxReader::Role GpxReader::pathChild(Tag tag, std::string_view name) {
     switch (tag) {
     case Tag::Foreign:
         return extensionChild(name, Role::PathExtension);
@@ -247,7 +252,7 @@ GpxReader::Role GpxReader::pathChild(Tag tag, QStringView name) {
     }
 }
 
-GpxReader::Role GpxReader::pointChild(Tag tag, QStringView name) {
+GpxReader::Role GpxReader::pointChild(Tag tag, std::string_view name) {
     switch (tag) {
     case Tag::Foreign:
         // GPX 1.0 puts other namespaces' elements straight into the point.
@@ -274,7 +279,7 @@ GpxReader::Role GpxReader::pointChild(Tag tag, QStringView name) {
 // The receivers' own extensions (depth, proximity, display mode, address,
 // track colour), found by name at any depth below a point's or path's
 // extensions, whatever version of the extension schema wrote them.
-GpxReader::Role GpxReader::extensionChild(QStringView name, Role area) {
+GpxReader::Role GpxReader::extensionChild(std::string_view name, Role area) {
     Field field = Field::None;
     if (area == Role::PointExtension) {
         if (is(name, "depth"))
@@ -310,40 +315,47 @@ void GpxReader::startPoint(GpxKind kind) {
     m_pointKind = kind;
     m_point = GpxPoint();
     m_badField.clear();
-    const QXmlStreamAttributes attributes = m_xml.attributes();
     for (const auto& [key, limit] : {std::pair{"lat", 90.0}, std::pair{"lon", 180.0}}) {
-        const QStringView text = attributes.value(QLatin1String(key));
-        bool ok = false;
-        const double value = text.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(value) || std::abs(value) > limit) {
+        const std::string_view* attribute = m_xml.attribute(key);
+        const std::string_view text = attribute ? *attribute : std::string_view();
+        bool tooLarge = false;
+        const std::optional<double> value = number(trimmed(text), &tooLarge);
+        if (!value || std::abs(*value) > limit) {
             if (m_badField.isEmpty()) {
                 m_badField = QLatin1String(key);
-                m_badValue = text.left(64).toString();
-                m_badReason = text.isEmpty() ? QStringLiteral("is missing")
-                              : ok           ? QStringLiteral("is out of range")
-                                             : QStringLiteral("is not a number");
+                m_badValue = utf8(text.substr(0, 64));
+                m_badReason = text.empty()        ? QStringLiteral("is missing")
+                              : value || tooLarge ? QStringLiteral("is out of range")
+                                                  : QStringLiteral("is not a number");
             }
             continue;
         }
-        (key[1] == 'a' ? m_point.lat : m_point.lon) = value;
+        (key[1] == 'a' ? m_point.lat : m_point.lon) = *value;
     }
 }
 
 bool GpxReader::onText() {
     if (m_stack.empty() || m_stack.back() != Role::Field)
         return true;
-    if (m_text.size() + m_xml.text().size() > kMaxText) {
+    const std::string_view text = m_xml.text();
+    // Bytes are never fewer than characters: count these only near the bound.
+    if (qint64(m_text.size() + text.size()) > kMaxText &&
+        xmltext::utf16Length(m_text) + xmltext::utf16Length(text) > kMaxText) {
         fail(QStringLiteral("the text of <%1> is longer than %2 characters")
                  .arg(fieldName(m_field))
                  .arg(kMaxText));
         return false;
     }
-    m_text.append(m_xml.text());
+    m_text.append(text);
     return true;
 }
 
+QString GpxReader::fieldText() const {
+    return utf8(trimmed(m_text));
+}
+
 void GpxReader::finishField() {
-    const QStringView view = QStringView(m_text).trimmed();
+    const std::string_view view = trimmed(m_text);
     GpxPoint& p = m_point;
     const bool inPoint = m_stack.back() == Role::Point;
     switch (m_field) {
@@ -354,19 +366,19 @@ void GpxReader::finishField() {
         p.time = gpxtime::parse(view);
         break;
     case Field::Name:
-        (inPoint ? p.name : m_path.name) = view.toString();
+        (inPoint ? p.name : m_path.name) = fieldText();
         break;
     case Field::Cmt:
-        (inPoint ? p.comment : m_path.comment) = view.toString();
+        (inPoint ? p.comment : m_path.comment) = fieldText();
         break;
     case Field::Desc:
-        (inPoint ? p.description : m_path.description) = view.toString();
+        (inPoint ? p.description : m_path.description) = fieldText();
         break;
     case Field::Sym:
-        p.symbol = view.toString();
+        p.symbol = fieldText();
         break;
     case Field::Number:
-        m_path.number = view.toString();
+        m_path.number = fieldText();
         break;
     case Field::Depth:
         p.depth = number(view);
@@ -375,22 +387,22 @@ void GpxReader::finishField() {
         p.proximity = number(view);
         break;
     case Field::DisplayMode:
-        p.displayMode = view.toString();
+        p.displayMode = fieldText();
         break;
     case Field::DisplayColor:
-        m_path.displayColor = view.toString();
+        m_path.displayColor = fieldText();
         break;
     case Field::Street:
-        p.street = p.street.isEmpty() ? view.toString() : p.street + u' ' + view.toString();
+        p.street = p.street.isEmpty() ? fieldText() : p.street + u' ' + fieldText();
         break;
     case Field::City:
-        p.city = view.toString();
+        p.city = fieldText();
         break;
     case Field::State:
-        p.state = view.toString();
+        p.state = fieldText();
         break;
     case Field::Country:
-        p.country = view.toString();
+        p.country = fieldText();
         break;
     case Field::None:
         break;

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <QByteArray>
+#include "io/XmlTokenizer.h"
+
 #include <QIODevice>
 #include <QString>
-#include <QXmlStreamReader>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace trekora {
@@ -45,29 +47,6 @@ public:
     // A point that cannot be placed: `number` counts every point of the file
     // from 1, `field` and `value` name what is wrong.
     virtual void refused(qint64, const QString&, const QString&, const QString&) {}
-};
-
-// Hands the XML reader the bytes of a device, but no more than a bound past
-// the last point where the reader finished a token: a single element or text
-// can then not grow without limit, whatever the file holds.
-class BoundedDevice : public QIODevice {
-public:
-    BoundedDevice(QIODevice& source, qint64 limit);
-    bool isSequential() const override { return true; }
-    // The reader has finished a token: what it read so far is accounted for.
-    void markToken() { m_mark = m_delivered; }
-    bool tripped() const { return m_tripped; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override;
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QIODevice& m_source;
-    qint64 m_limit;
-    qint64 m_delivered = 0;
-    qint64 m_mark = 0;
-    bool m_tripped = false;
 };
 
 // Streams a GPX 1.1 or 1.0 file from a device: only the element being read is
@@ -127,9 +106,11 @@ private:
     };
 
     Status fail(const QString& text);
+    Status xmlFailure();
     bool onStart();
     bool onEnd(GpxSink& sink, bool& paused);
     bool onText();
+    QString fieldText() const;
     // The GPX elements the reader knows; Foreign for another namespace's.
     enum class Tag {
         Other,
@@ -149,11 +130,11 @@ private:
         Number,
         Extensions
     };
-    static Tag tagOf(QStringView name);
+    static Tag tagOf(std::string_view name);
     static QString fieldName(Field field);
-    Role pathChild(Tag tag, QStringView name);
-    Role pointChild(Tag tag, QStringView name);
-    Role extensionChild(QStringView name, Role area);
+    Role pathChild(Tag tag, std::string_view name);
+    Role pointChild(Tag tag, std::string_view name);
+    Role extensionChild(std::string_view name, Role area);
     void startPoint(GpxKind kind);
     Role startField(Field field);
     void finishField();
@@ -161,11 +142,9 @@ private:
     GpxSink::Flow deliver(GpxSink& sink);
     void startPath(GpxSink& sink);
 
-    QIODevice& m_device;
-    BoundedDevice m_bounded;
-    QXmlStreamReader m_xml;
+    XmlTokenizer m_xml;
     bool m_sawRoot = false;
-    QString m_namespace;
+    std::string m_namespace;
     QString m_creator;
     QString m_error;
     std::vector<GpxKind> m_kinds{GpxKind::Waypoint, GpxKind::Route, GpxKind::Track};
@@ -184,7 +163,7 @@ private:
     qint64 m_points = 0;
 
     Field m_field = Field::None;
-    QString m_text;
+    std::string m_text; // UTF-8
 };
 
 } // namespace trekora

@@ -37,37 +37,55 @@ Civil civilFromDays(qint64 z) {
     return {static_cast<qint64>(yoe) + era * 400 + (m <= 2), m, d};
 }
 
+char16_t unit(QStringView s, qsizetype at) {
+    return s[at].unicode();
+}
+char16_t unit(std::string_view s, qsizetype at) {
+    return static_cast<unsigned char>(s[size_t(at)]);
+}
+qsizetype length(QStringView s) {
+    return s.size();
+}
+qsizetype length(std::string_view s) {
+    return qsizetype(s.size());
+}
+
 // Reads `count` digits at `at`; -1 when they are not all digits.
-int digits(QStringView s, qsizetype at, int count) {
-    if (at + count > s.size())
+template <class View> int digits(View s, qsizetype at, int count) {
+    if (at + count > length(s))
         return -1;
     int value = 0;
     for (int i = 0; i < count; ++i) {
-        const QChar c = s[at + i];
+        const char16_t c = unit(s, at + i);
         if (c < u'0' || c > u'9')
             return -1;
-        value = value * 10 + (c.unicode() - u'0');
+        value = value * 10 + (c - u'0');
     }
     return value;
 }
 
 // The fixed form every GPS program writes, read without QDateTime: a long
-// track has one time per point.
-std::optional<qint64> parseFixed(QStringView s) {
+// track has one time per point. Read from a file's UTF-8 or from a cell.
+template <class View> std::optional<qint64> parseFixed(View s) {
+    const qsizetype size = length(s);
+    if (size < 19)
+        return std::nullopt;
     const int year = digits(s, 0, 4), month = digits(s, 5, 2), day = digits(s, 8, 2);
     const int hour = digits(s, 11, 2), minute = digits(s, 14, 2), second = digits(s, 17, 2);
+    const char16_t t = unit(s, 10);
     if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 24 ||
-        minute < 0 || minute > 59 || second < 0 || second > 60 || s[4] != u'-' || s[7] != u'-' ||
-        (s[10] != u'T' && s[10] != u't' && s[10] != u' ') || s[13] != u':' || s[16] != u':')
+        minute < 0 || minute > 59 || second < 0 || second > 60 || unit(s, 4) != u'-' ||
+        unit(s, 7) != u'-' || (t != u'T' && t != u't' && t != u' ') || unit(s, 13) != u':' ||
+        unit(s, 16) != u':')
         return std::nullopt;
     qsizetype at = 19;
     qint64 msecs = 0;
-    if (at < s.size() && s[at] == u'.') {
+    if (at < size && unit(s, at) == u'.') {
         ++at;
         int scale = 100;
         const qsizetype start = at;
-        while (at < s.size() && s[at] >= u'0' && s[at] <= u'9') {
-            msecs += (s[at].unicode() - u'0') * scale;
+        while (at < size && unit(s, at) >= u'0' && unit(s, at) <= u'9') {
+            msecs += (unit(s, at) - u'0') * scale;
             scale /= 10;
             ++at;
         }
@@ -75,18 +93,19 @@ std::optional<qint64> parseFixed(QStringView s) {
             return std::nullopt;
     }
     qint64 offsetMinutes = 0;
-    if (at < s.size()) {
-        if (s[at] == u'Z' || s[at] == u'z') {
+    if (at < size) {
+        const char16_t zone = unit(s, at);
+        if (zone == u'Z' || zone == u'z') {
             ++at;
-        } else if (s[at] == u'+' || s[at] == u'-') {
+        } else if (zone == u'+' || zone == u'-') {
             const int oh = digits(s, at + 1, 2), om = digits(s, at + 4, 2);
-            if (oh < 0 || om < 0 || s.size() < at + 6 || s[at + 3] != u':')
+            if (oh < 0 || om < 0 || size < at + 6 || unit(s, at + 3) != u':')
                 return std::nullopt;
-            offsetMinutes = (oh * 60 + om) * (s[at] == u'-' ? -1 : 1);
+            offsetMinutes = (oh * 60 + om) * (zone == u'-' ? -1 : 1);
             at += 6;
         }
     }
-    if (at != s.size())
+    if (at != size)
         return std::nullopt;
     const qint64 days = daysFromCivil(year, unsigned(month), unsigned(day));
     const qint64 seconds = days * 86400 + hour * 3600 + minute * 60 + second - offsetMinutes * 60;
@@ -96,10 +115,16 @@ std::optional<qint64> parseFixed(QStringView s) {
 } // namespace
 
 std::optional<qint64> parse(QStringView text) {
-    const QStringView s = text.trimmed();
-    if (s.size() < 19)
-        return std::nullopt;
-    return parseFixed(s);
+    return parseFixed(text.trimmed());
+}
+
+std::optional<qint64> parse(std::string_view text) {
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && space(text.back()))
+        text.remove_suffix(1);
+    return parseFixed(text);
 }
 
 QString format(qint64 msecs) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringView>
 #include <optional>
+#include <string_view>
 
 // Times in GPX files are ISO 8601 in UTC ("2024-05-01T10:00:00Z", with an
 // optional fraction and an optional offset instead of "Z"). The table keeps a
@@ -16,6 +17,8 @@ constexpr qint64 kReceiverEpoch = 631065600;
 // Milliseconds since 1970-01-01 UTC of an ISO 8601 date and time; a time
 // without "Z" or an offset is taken as UTC, as GPX defines it.
 std::optional<qint64> parse(QStringView text);
+// The same of UTF-8 text, as a file holds it.
+std::optional<qint64> parse(std::string_view text);
 // "2024-05-01T10:00:00Z", with ".250" before the "Z" when there is a fraction.
 QString format(qint64 msecs);
 
