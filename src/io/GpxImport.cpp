@@ -5,6 +5,7 @@
 #include "io/GpxNames.h"
 #include "io/GpxReader.h"
 #include "io/GpxTime.h"
+#include "io/RowNumbers.h"
 #include "table/FieldCatalogue.h"
 #include "table/GpsTable.h"
 
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <array>
+#include <charconv>
 #include <cmath>
 
 namespace trekora {
@@ -72,6 +74,42 @@ const QStringList& fieldsOf(RecordKind kind) {
     return kind == RecordKind::Track ? track : kind == RecordKind::Route ? route : waypoint;
 }
 
+// The values of one row, written one after another into one buffer that is
+// kept from row to row: a long track would otherwise allocate a dozen
+// strings per point.
+class RowText {
+public:
+    void clear() {
+        m_text.clear();
+        m_ends.clear();
+    }
+    void add(QStringView value) {
+        m_text.append(value.utf16(), size_t(value.size()));
+        m_ends.push_back(m_text.size());
+    }
+    void addAscii(const char* value, qsizetype size) {
+        const size_t at = m_text.size();
+        m_text.resize(at + size_t(size));
+        std::copy(value, value + size, m_text.begin() + qsizetype(at));
+        m_ends.push_back(m_text.size());
+    }
+    const QList<QStringView>& views() {
+        m_views.resize(qsizetype(m_ends.size()));
+        size_t start = 0;
+        for (size_t i = 0; i < m_ends.size(); ++i) {
+            m_views[qsizetype(i)] =
+                QStringView(m_text.data() + start, qsizetype(m_ends[i] - start));
+            start = m_ends[i];
+        }
+        return m_views;
+    }
+
+private:
+    std::u16string m_text;
+    std::vector<size_t> m_ends;
+    QList<QStringView> m_views;
+};
+
 // One load: the file, its reader and what the rows need between points.
 // Kept between the blocks of a block-wise read.
 class GpxLoad : public GpxSink {
@@ -116,9 +154,8 @@ public:
         ReadBlock* block = m_io->block;
         if (block && table.hasRecords() && table.recordCount() >= block->maxRows)
             return Flow::Pause;
-        const std::vector<QString> values = rowValues(p, startsSegment, table);
-        const QList<QStringView> views(values.cbegin(), values.cend());
-        if (!table.AddRecordValues(views, m_columns)) {
+        rowValues(p, startsSegment, table);
+        if (!table.AddRecordValues(m_row.views(), m_columns)) {
             m_tableRefused = true;
             return Flow::Pause;
         }
@@ -138,17 +175,38 @@ public:
     }
 
 private:
-    QString length(const std::optional<double>& metres) const {
-        if (!metres)
-            return {};
-        const double value = m_feet ? *metres * kFeetPerMetre : *metres;
-        return text::numberText(std::round(value * 100.0) / 100.0);
+    // A length in the Units menu's unit to two decimals, as the table's
+    // numbers read (15 significant digits, no trailing zeros).
+    void addLength(const std::optional<double>& metres) {
+        if (!metres) {
+            m_row.add({});
+            return;
+        }
+        const double hundredths = std::round((m_feet ? *metres * kFeetPerMetre : *metres) * 100.0);
+        // Fewer than 16 digits: the 15 significant digits of hundredths / 100
+        // are those hundredths, exactly.
+        if (!(std::fabs(hundredths) < 1e15)) {
+            m_row.add(text::numberText(hundredths / 100.0));
+            return;
+        }
+        char buffer[24];
+        m_row.addAscii(buffer, rownumbers::hundredthsText(std::llround(hundredths), buffer));
     }
 
-    static QString coordinate(double degrees) {
-        char buffer[32];
-        const qsizetype n = text::fixedDigits(degrees, 8, buffer, sizeof buffer);
-        return QString::fromLatin1(buffer, n);
+    void addCoordinate(double degrees) {
+        char buffer[40];
+        m_row.addAscii(buffer, rownumbers::coordinateText(degrees, buffer, sizeof buffer));
+    }
+
+    void addTime(const std::optional<qint64>& msecs) {
+        const qint64 relative = msecs ? *msecs - gpxtime::kReceiverEpoch * 1000 : 0;
+        if (!msecs || relative % 1000 != 0) {
+            m_row.add(msecs ? gpxtime::receiverSeconds(*msecs) : QString());
+            return;
+        }
+        char buffer[24];
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, relative / 1000);
+        m_row.addAscii(buffer, end - buffer);
     }
 
     QString ident(const GpxPoint& p, const GpsTable& table) const {
@@ -160,48 +218,52 @@ private:
         return QString::number(table.hasRecords() ? table.grid().rows() : 1);
     }
 
-    std::vector<QString> rowValues(const GpxPoint& p, bool startsSegment,
-                                   const GpsTable& table) const {
-        std::vector<QString> v;
-        v.reserve(24);
-        v.push_back(m_typeText);
-        v.push_back(ident(p, table));
-        v.push_back(coordinate(p.lat));
-        v.push_back(coordinate(p.lon));
-        v.push_back(QStringLiteral("0"));
-        v.push_back(QStringLiteral("0"));
+    void rowValues(const GpxPoint& p, bool startsSegment, const GpsTable& table) {
+        static const QString zero = QStringLiteral("0");
+        static const QString yes = QStringLiteral("True");
+        static const QString no = QStringLiteral("False");
+        RowText& v = m_row;
+        v.clear();
+        v.add(m_typeText);
+        v.add(ident(p, table));
+        addCoordinate(p.lat);
+        addCoordinate(p.lon);
+        v.add(zero);
+        v.add(zero);
         if (m_kind == RecordKind::Track) {
-            v.push_back(startsSegment ? QStringLiteral("True") : QStringLiteral("False"));
-            v.push_back(m_pathColor);
-            v.push_back(length(p.ele));
-            v.push_back(length(p.depth));
-            v.push_back(p.time ? gpxtime::receiverSeconds(*p.time) : QString());
-            v.push_back(m_reader.creator());
-            return v;
+            v.add(startsSegment ? yes : no);
+            v.add(m_pathColor);
+            addLength(p.ele);
+            addLength(p.depth);
+            addTime(p.time);
+            v.add(m_reader.creator());
+            return;
         }
         if (m_kind == RecordKind::Route) {
-            v.push_back(startsSegment ? QStringLiteral("True") : QStringLiteral("False"));
-            v.push_back(m_path.number.isEmpty() ? QString::number(m_paths) : m_path.number);
-            v.push_back(m_path.name);
-            v.push_back(m_path.comment.isEmpty() ? m_path.description : m_path.comment);
+            v.add(startsSegment ? yes : no);
+            v.add(m_path.number.isEmpty() ? QString::number(m_paths) : m_path.number);
+            v.add(m_path.name);
+            v.add(m_path.comment.isEmpty() ? m_path.description : m_path.comment);
         }
         // A waypoint's time has no column of its own: a waypoint without a
         // comment keeps it there, where the hot-linking reads it.
         QString comment = p.comment.isEmpty() ? p.description : p.comment;
         if (comment.isEmpty() && p.time)
             comment = gpxtime::format(*p.time);
-        v.push_back(comment);
-        v.push_back(gpxnames::displayCode(p.displayMode));
-        v.push_back(QString::number(gpxnames::code(p.symbol)));
-        v.push_back(p.proximity ? length(p.proximity) : QString());
-        v.push_back(length(p.ele));
-        v.push_back(length(p.depth));
-        v.push_back(p.state);
-        v.push_back(p.country);
-        v.push_back(p.city);
-        v.push_back(p.street);
-        v.push_back(m_reader.creator());
-        return v;
+        v.add(comment);
+        v.add(gpxnames::displayCode(p.displayMode));
+        v.add(QString::number(gpxnames::code(p.symbol)));
+        if (p.proximity)
+            addLength(p.proximity);
+        else
+            v.add({});
+        addLength(p.ele);
+        addLength(p.depth);
+        v.add(p.state);
+        v.add(p.country);
+        v.add(p.city);
+        v.add(p.street);
+        v.add(m_reader.creator());
     }
 
     QFile m_file;
@@ -218,6 +280,7 @@ private:
     bool m_tableRefused = false;
     const std::function<void(qint64)>* m_onRow = nullptr;
     qint64 m_rowsBefore = 0;
+    RowText m_row;
 };
 
 PassedError openError(const QFile& file, const QString& path) {

@@ -1,5 +1,6 @@
 #include "io/XmlInput.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace trekora {
@@ -77,7 +78,8 @@ XmlInput::Status XmlInput::append(std::string& out) {
 
 XmlInput::Status XmlInput::first(std::string& out) {
     m_started = true;
-    const QByteArray head = m_device.read(m_blockSize);
+    // Enough to see a byte order mark and the whole XML declaration.
+    const QByteArray head = m_device.read(std::max<qint64>(m_blockSize, 1024));
     if (head.isEmpty() && !m_device.atEnd())
         return fail(m_device.errorString());
     qsizetype skip = 0;

@@ -146,11 +146,13 @@ QString problemText(Problem problem) {
                : QStringLiteral("Encountered incorrectly encoded content.");
 }
 
-bool decode(std::string_view raw, bool attribute, std::string& out, QString& error) {
+bool decode(std::string_view raw, bool attribute, std::string& out, QString& error,
+            size_t& errorAt) {
     size_t i = 0;
     while (i < raw.size()) {
         const char c = raw[i];
         if (c == '&') {
+            errorAt = i;
             const size_t semicolon = raw.find(';', i + 1);
             if (semicolon == std::string_view::npos) {
                 error = QStringLiteral("Unterminated entity reference.");
@@ -175,7 +177,16 @@ bool decode(std::string_view raw, bool attribute, std::string& out, QString& err
 }
 
 qint64 countLines(std::string_view bytes) {
-    qint64 lines = std::count(bytes.begin(), bytes.end(), '\n');
+    // A line is far longer than a call of memchr costs.
+    if (bytes.empty())
+        return 0;
+    qint64 lines = 0;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p))))) {
+        ++lines;
+        ++p;
+    }
     if (bytes.find('\r') == std::string_view::npos)
         return lines;
     for (size_t i = 0; i < bytes.size(); ++i)

@@ -27,8 +27,10 @@ QString problemText(Problem problem);
 // Appends the value of `raw`, text or (when `attribute`) an attribute value,
 // to `out`: the five predefined entities and character references replaced,
 // line ends made "\n" and, in an attribute, white space made spaces.
-// False with `error` for a reference XML does not know.
-bool decode(std::string_view raw, bool attribute, std::string& out, QString& error);
+// False with `error` for a reference XML does not know, which starts at
+// `errorAt`.
+bool decode(std::string_view raw, bool attribute, std::string& out, QString& error,
+            size_t& errorAt);
 
 // Lines the bytes end, counting "\r\n", "\n" and a lone "\r" once each.
 qint64 countLines(std::string_view bytes);

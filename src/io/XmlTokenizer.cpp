@@ -249,8 +249,8 @@ XmlTokenizer::Parse XmlTokenizer::textValue(const char* begin, const char* end, 
             else if (i + 1 == raw.size() || raw[i + 1] != '\n')
                 m_scratch += '\n';
         }
-    } else if (!xmltext::decode(raw, false, m_scratch, m_error)) {
-        return malformed(m_error, begin);
+    } else if (size_t at = 0; !xmltext::decode(raw, false, m_scratch, m_error, at)) {
+        return malformed(m_error, begin + at);
     }
     m_text = m_scratch;
     return Parse::Done;
@@ -354,9 +354,10 @@ XmlTokenizer::Parse XmlTokenizer::parseAttributes(const char*& p, const char* en
                          size_t(close - value), false};
         if (special) {
             const size_t at = m_scratch.size();
-            if (!xmltext::decode(std::string_view(value, raw.valueLength), true, m_scratch,
-                                 m_error))
-                return malformed(m_error, value);
+            size_t wrong = 0;
+            if (!xmltext::decode(std::string_view(value, raw.valueLength), true, m_scratch, m_error,
+                                 wrong))
+                return malformed(m_error, value + wrong);
             raw = {raw.name, raw.nameLength, at, m_scratch.size() - at, true};
         }
         m_raw.push_back(raw);

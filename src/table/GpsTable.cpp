@@ -8,12 +8,36 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace trekora {
 
 namespace {
+
+// "<before><first><middle><second><after>" (no middle nor second when
+// `middle` is null) in one allocation: every added row updates the status
+// and the selection panel with such a text.
+QString countText(const char* before, int first, const char* middle, int second,
+                  const char* after) {
+    char buffer[96];
+    char* const end = buffer + sizeof buffer;
+    const auto put = [end](char* at, const char* text) {
+        const size_t n = std::min(std::strlen(text), size_t(end - at));
+        std::memcpy(at, text, n);
+        return at + n;
+    };
+    char* p = put(buffer, before);
+    p = std::to_chars(p, end, first).ptr;
+    if (middle) {
+        p = put(p, middle);
+        p = std::to_chars(p, end, second).ptr;
+    }
+    p = put(p, after);
+    return QString::fromLatin1(buffer, p - buffer);
+}
 
 constexpr int kOverflowError = 6;
 constexpr int kSubscriptError = 9;
@@ -168,8 +192,7 @@ bool GpsTable::addRow(const QList<QStringView>* values, const QString& columns) 
     }
     ++m_recordCounter;
 
-    setStatus(QStringLiteral("Loaded ") + QString::number(m_recordCounter) +
-              QStringLiteral(" records"));
+    setStatus(countText("Loaded ", m_recordCounter, nullptr, 0, " records"));
     m_host.setControls(ControlState::TableHasRecords);
     showSelectionCount(0);
     if (m_grid.rows() == 2)
@@ -500,8 +523,7 @@ void GpsTable::ClearSelection() {
 }
 
 QString GpsTable::selectionPanelText(int selected) const {
-    return QString::number(selected) + QStringLiteral(" of ") + QString::number(m_grid.rows() - 1) +
-           QStringLiteral(" Selected");
+    return countText("", selected, " of ", m_grid.rows() - 1, " Selected");
 }
 
 void GpsTable::showSelectionCount(int selected) {
