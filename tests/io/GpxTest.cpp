@@ -158,6 +158,14 @@ TEST_F(GpxTest, BadFilesAreErrorsThatNameTheLine) {
         {"deep", deep, "nested deeper than 256"},
         {"token", "<gpx version=\"1.1\"><wpt lat=\"" + QByteArray(5 << 20, '1') + "\"/></gpx>",
          "longer than 4194304 bytes"},
+        {"utf-8",
+         "<gpx version=\"1.1\">\n<wpt lat=\"1\" lon=\"2\"><name>\xC3\x28</name></wpt></gpx>",
+         "Line 2: Encountered incorrectly encoded content."},
+        {"entity",
+         "<gpx version=\"1.1\">\n\n<wpt lat=\"1\" lon=\"2\"><name>&nbsp;</name></wpt></gpx>",
+         "Line 3: Entity 'nbsp' not declared."},
+        {"encoding", "<?xml version=\"1.0\" encoding=\"EBCDIC-XY\"?><gpx version=\"1.1\"/>",
+         "Line 1: Encoding EBCDIC-XY is unsupported"},
     };
     for (const auto& c : cases) {
         ui.clear();
@@ -168,6 +176,31 @@ TEST_F(GpxTest, BadFilesAreErrorsThatNameTheLine) {
         EXPECT_TRUE(shown.startsWith("Error reading " + path + "\r")) << shown.toStdString();
         EXPECT_TRUE(shown.contains(QLatin1String(c.expected)))
             << c.name << ": " << shown.toStdString();
+    }
+}
+
+// Names arrive as written: references, CDATA, other encodings, and the
+// receivers' extensions under whatever prefix the file binds.
+TEST_F(GpxTest, TextArrivesAsWrittenInEveryEncoding) {
+    const QByteArray body = "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" "
+                            "xmlns:x=\"http://www.garmin.com/xmlschemas/WaypointExtension/v1\" "
+                            "version=\"1.1\" creator=\"t\">\n<wpt lat=\"+1.5\" lon=\"-2e0\">"
+                            "<name>Caf\xE9 &amp; <![CDATA[<Bar>]]></name><extensions>"
+                            "<x:WaypointExtension><x:Depth> 3.25 </x:Depth></x:WaypointExtension>"
+                            "</extensions></wpt></gpx>";
+    const QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + body;
+    QByteArray utf8 = body;
+    utf8.replace("\xE9", "\xC3\xA9");
+    const QString text = QString::fromUtf8(utf8);
+    QByteArray utf16 = "\xFF\xFE";
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    for (const auto& [name, bytes] : {std::pair{"latin1.gpx", latin1}, std::pair{"utf8.gpx", utf8},
+                                      std::pair{"utf16.gpx", utf16}}) {
+        ASSERT_TRUE(load(writeFile(name, bytes), RecordKind::Waypoint)) << name;
+        EXPECT_EQ(cell(1, "ident"), QString::fromUtf8("Caf\u00e9 & <Bar>")) << name;
+        EXPECT_EQ(cell(1, "lat"), "1.50000000") << name;
+        EXPECT_EQ(cell(1, "long"), "-2.00000000") << name;
+        EXPECT_EQ(cell(1, "depth"), "3.25") << name;
     }
 }
 
