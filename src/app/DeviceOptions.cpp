@@ -118,6 +118,11 @@ bool DeviceOptions::quietTask() const {
 DeviceSession::~DeviceSession() {
     if (m_port == 0)
         return;
+    // The unit kept from the port menu comes back unless another was chosen.
+    if (!m_driveRoot.isEmpty() && !Settings::contains("port", "drive")) {
+        Settings::set("port", "drive", m_driveRoot);
+        Settings::set("port", "driveLabel", m_driveLabel);
+    }
     if (m_simulator)
         m_simulator->stop();
     const QString key = QStringLiteral("device%1").arg(m_port);
@@ -135,6 +140,12 @@ bool DeviceSession::apply(const DeviceOptions& options, QString* error) {
     m_port = port;
     m_hadDevice = Settings::contains("port", key);
     m_previousDevice = Settings::get("port", key);
+    // A device named for this session is the port, not a unit that mounts as
+    // a drive chosen before.
+    m_driveRoot = Settings::get("port", "drive");
+    m_driveLabel = Settings::get("port", "driveLabel");
+    Settings::remove("port", "drive");
+    Settings::remove("port", "driveLabel");
     if (!options.device.isEmpty())
         Settings::set("port", key, options.device);
     if (!options.simulate)

@@ -53,6 +53,7 @@ private:
     int m_port = 0;
     bool m_hadDevice = false;
     QString m_previousDevice;
+    QString m_driveRoot, m_driveLabel; // the port menu's unit, set aside
 };
 
 } // namespace trekora

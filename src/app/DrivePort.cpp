@@ -3,6 +3,7 @@
 #include "app/ControlStates.h"
 #include "app/ReceiverConnection.h"
 #include "app/frmMain.h"
+#include "core/Settings.h"
 #include "core/UserInteraction.h"
 #include "gps/ReceiverSession.h"
 #include "gps/SerialPorts.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QStorageInfo>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -23,6 +25,11 @@ namespace trekora {
 namespace {
 
 const QString kTitle = QStringLiteral("Trekora");
+// The unit chosen in the port menu, kept like the serial port's number: its
+// mount point, and its volume's name for when it mounts somewhere else.
+const QString kSection = QStringLiteral("port");
+const QString kRootKey = QStringLiteral("drive");
+const QString kLabelKey = QStringLiteral("driveLabel");
 
 // What a unit has no use for: it has no screen to copy, no link to reset,
 // no protocol to describe and no position stream.
@@ -97,18 +104,49 @@ void DrivePort::markChosen() {
 
 void DrivePort::choose(const gps::DriveUnit& unit) {
     m_window.connection().mnuClose_Click();
+    adopt(unit);
+    Settings::set(kSection, kRootKey, unit.root);
+    Settings::set(kSection, kLabelKey, unit.label);
+    open(m_window.portIndex());
+}
+
+void DrivePort::adopt(const gps::DriveUnit& unit) {
     m_chosen = unit;
     for (QAction* entry : m_window.menus().mnuPort)
         entry->setChecked(false);
     m_window.menus().mnuBaud->menuAction()->setEnabled(false);
     markChosen();
-    open(m_window.portIndex());
 }
 
 void DrivePort::forget() {
     m_chosen = {};
     m_unit = {};
     markChosen();
+    Settings::remove(kSection, kRootKey);
+    Settings::remove(kSection, kLabelKey);
+}
+
+bool DrivePort::openRemembered() {
+    const QString root = Settings::get(kSection, kRootKey);
+    if (root.isEmpty())
+        return false;
+    const QString label = Settings::get(kSection, kLabelKey);
+    const QList<gps::DriveUnit> now = units();
+    // The same mount point first; a unit mounted elsewhere by its name.
+    auto found = std::find_if(now.begin(), now.end(),
+                              [&](const gps::DriveUnit& unit) { return unit.root == root; });
+    if (found == now.end() && !label.isEmpty())
+        found = std::find_if(now.begin(), now.end(),
+                             [&](const gps::DriveUnit& unit) { return unit.label == label; });
+    if (found == now.end()) {
+        // As a chosen serial port that is not there: said, and not connected.
+        refuse(QStringLiteral("%1 does not exist")
+                   .arg(gps::DriveUnit{label.isEmpty() ? root : label, root, {}}.portName()));
+        return true;
+    }
+    adopt(*found);
+    connectTo(*found);
+    return true;
 }
 
 bool DrivePort::open(int port) {
@@ -116,6 +154,8 @@ bool DrivePort::open(int port) {
         connectTo(m_chosen);
         return true;
     }
+    if (openRemembered())
+        return true;
     // The configured device only: a drive is never one of the system's
     // serial devices.
     const gps::DeviceAddress address =

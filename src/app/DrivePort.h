@@ -21,7 +21,8 @@ class frmMain;
 // choosing one connects to it without any serial link, and the transfer
 // commands then read and write the unit's GPX files. A port whose device
 // setting reads "drive:/MOUNT" (quiet tasks: --device drive:/MOUNT) opens
-// the unit there the same way.
+// the unit there the same way. The unit chosen is kept in the settings and
+// chosen again at the next start when it is mounted.
 class DrivePort {
 public:
     explicit DrivePort(frmMain& window);
@@ -40,11 +41,13 @@ public:
     // The menu's entry for `unit`: the serial port closes and the unit
     // becomes the port.
     void choose(const gps::DriveUnit& unit);
-    // A serial port was chosen: the drive is no longer the port.
+    // A serial port was chosen: the drive is no longer the port, now or at
+    // the next start.
     void forget();
-    // Open Port: connects to the chosen unit or to the drive the device
-    // setting of `port` names. False when it names neither: the serial link
-    // is then opened.
+    // Open Port: connects to the chosen unit (this session's, else the one
+    // kept from the last) or to the drive the device setting of `port`
+    // names. False when there is none: the serial link is then opened. A kept
+    // unit that is not mounted is refused as a missing serial port is.
     bool open(int port);
     // Close Port, or the unit went away.
     void close() { m_unit = {}; }
@@ -59,6 +62,8 @@ public:
 
 private:
     void connectTo(const gps::DriveUnit& unit);
+    void adopt(const gps::DriveUnit& unit);
+    bool openRemembered();
     void refuse(const QString& message);
     void markChosen();
     void clearEntries();

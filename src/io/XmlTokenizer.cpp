@@ -2,6 +2,7 @@
 
 #include "io/XmlText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -32,6 +33,8 @@ constexpr auto kName = byteTable<nameByte>();
 constexpr auto kValueSpecial = byteTable<valueSpecialByte>();
 
 const std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+// Far more than any document declares, few enough to search for each element.
+constexpr size_t kMaxBindings = 256;
 
 bool isSpace(char c) {
     return c == ' ' || c == '\n' || c == '\t' || c == '\r';
@@ -388,11 +391,10 @@ XmlTokenizer::Parse XmlTokenizer::openElement(std::string_view qualified, bool s
     if (!resolve(m_prefix, m_uri))
         return malformed(QStringLiteral("Namespace prefix '%1' not declared").arg(utf8(m_prefix)),
                          at);
+    if (const std::string_view* twice = repeatedAttribute())
+        return malformed(QStringLiteral("Attribute '%1' redefined.").arg(utf8(*twice)), at);
     for (size_t i = 0; i < m_attributes.size(); ++i) {
         const std::string_view name = m_attributes[i].name;
-        for (size_t j = 0; j < i; ++j)
-            if (m_attributes[j].name == name)
-                return malformed(QStringLiteral("Attribute '%1' redefined.").arg(utf8(name)), at);
         std::string_view prefix, local, uri;
         if (name.find(':') == std::string_view::npos)
             continue;
@@ -405,7 +407,27 @@ XmlTokenizer::Parse XmlTokenizer::openElement(std::string_view qualified, bool s
     return Parse::Done;
 }
 
-// Records the namespaces the element just opened declares.
+// An attribute name given twice. Sorted when there are many: a hostile
+// element of a million attributes must not take a million squared steps.
+const std::string_view* XmlTokenizer::repeatedAttribute() {
+    const size_t n = m_attributes.size();
+    if (n <= 16) {
+        for (size_t i = 1; i < n; ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (m_attributes[j].name == m_attributes[i].name)
+                    return &m_attributes[i].name;
+        return nullptr;
+    }
+    m_sortedNames.clear();
+    for (const XmlAttribute& a : m_attributes)
+        m_sortedNames.push_back(a.name);
+    std::sort(m_sortedNames.begin(), m_sortedNames.end());
+    const auto twice = std::adjacent_find(m_sortedNames.begin(), m_sortedNames.end());
+    return twice == m_sortedNames.end() ? nullptr : &*twice;
+}
+
+// Records the namespaces the element just opened declares. Every element's
+// prefix is looked up among those in scope: their number is bounded.
 bool XmlTokenizer::bind() {
     for (const XmlAttribute& a : m_attributes) {
         std::string_view prefix;
@@ -415,6 +437,12 @@ bool XmlTokenizer::bind() {
             prefix = a.name.substr(6);
         else
             continue;
+        if (m_bindingCount >= kMaxBindings) {
+            malformed(
+                QStringLiteral("more than %1 namespace declarations in scope").arg(kMaxBindings),
+                a.name.data());
+            return false;
+        }
         if (m_bindingCount == m_bindings.size())
             m_bindings.emplace_back();
         Binding& binding = m_bindings[m_bindingCount++];

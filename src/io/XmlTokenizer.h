@@ -91,6 +91,7 @@ private:
     Parse parseBang(XmlToken& token);
     Parse textValue(const char* begin, const char* end, bool cdata, XmlToken& token);
     Parse openElement(std::string_view qualified, bool selfClosing);
+    const std::string_view* repeatedAttribute();
     bool bind();
     bool resolve(std::string_view prefix, std::string_view& uri) const;
     void closeElement();
@@ -119,6 +120,7 @@ private:
     std::vector<RawAttribute> m_raw;
     std::vector<XmlAttribute> m_attributes;
     std::string m_scratch; // decoded attribute values and text
+    std::vector<std::string_view> m_sortedNames;
 
     // Open elements' names, one after another, and where each starts.
     std::string m_names;

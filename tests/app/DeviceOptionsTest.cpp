@@ -1,5 +1,8 @@
 // The receiver options of the command line, taken out before the rest.
 #include "app/DeviceOptions.h"
+#include "core/Settings.h"
+#include "sim/SimulatedReceiver.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -48,4 +51,22 @@ TEST(DeviceOptions, GpsdAndReplayNameTheDeviceAndReplaceTheSimulator) {
         EXPECT_EQ(o.simulate, c.simulate) << what;
         EXPECT_EQ(o.remaining, c.remaining) << what;
     }
+}
+
+// A device named for one run is the port for that run, not the unit that
+// mounts as a drive the port menu keeps; that unit is kept for later runs.
+class DeviceSessionTest : public test::TestEnvironment {};
+
+TEST_F(DeviceSessionTest, ANamedDeviceSetsTheKeptDriveAsideForTheRun) {
+    Settings::set("port", "drive", "/media/u/GARMIN");
+    Settings::set("port", "driveLabel", "GARMIN");
+    {
+        DeviceSession session;
+        ASSERT_TRUE(session.apply(DeviceOptions::take({"--device", "/dev/ttyUSB7"}), nullptr));
+        EXPECT_FALSE(Settings::contains("port", "drive"));
+        EXPECT_EQ(Settings::get("port", "device1"), "/dev/ttyUSB7");
+    }
+    EXPECT_EQ(Settings::get("port", "drive"), "/media/u/GARMIN");
+    EXPECT_EQ(Settings::get("port", "driveLabel"), "GARMIN");
+    EXPECT_FALSE(Settings::contains("port", "device1"));
 }

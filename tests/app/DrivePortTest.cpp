@@ -130,6 +130,50 @@ TEST_F(DrivePortTest, TheMenuListsTheUnitAndChoosingItConnectsWithoutALink) {
     EXPECT_FALSE(window->isControlEnabled("mnuTrkDownload"));
 }
 
+// The unit chosen is chosen again at the next start, found by its mount
+// point or, mounted elsewhere, by its name; one that is not there is a
+// missing port. Choosing a serial port forgets it.
+TEST_F(DrivePortTest, TheChosenUnitIsChosenAgainAtTheNextStart) {
+    connectToUnit();
+    window.reset();
+    const auto restart = [this](const QStringList& roots) {
+        window.reset();
+        ui.clear();
+        window = std::make_unique<frmMain>(StartOptions{{}, false});
+        window->drivePort().setSearchRoots(roots);
+        window->Form_Load();
+    };
+    const QString moved = scratchPath("media2/ETREX30");
+    ASSERT_TRUE(QDir().mkpath(scratchPath("media2")));
+    for (const bool elsewhere : {false, true}) {
+        if (elsewhere) {
+            ASSERT_TRUE(QDir().rename(root, moved));
+        }
+        restart({elsewhere ? moved : root, scratchPath("USBSTICK")});
+        EXPECT_EQ(window->statusPanel(1), "Connected") << elsewhere;
+        EXPECT_EQ(window->controls().lblGPSDesc1->text(), "Drive: ETREX30");
+        EXPECT_EQ(window->drivePort().unit().root, elsewhere ? moved : root);
+        ASSERT_EQ(driveEntries().size(), 1);
+        EXPECT_TRUE(driveEntries().first()->isChecked());
+        for (QAction* port : window->menus().mnuPort)
+            EXPECT_FALSE(port->isChecked()) << port->text().toStdString();
+        EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('|').toStdString();
+        window->mnuTDownload_Click();
+        EXPECT_EQ(table().recordCount(), 4);
+    }
+
+    restart({scratchPath("USBSTICK")});
+    EXPECT_EQ(window->statusPanel(1), "Not Connected");
+    EXPECT_EQ(ui.messages(), QStringList{"Drive: ETREX30 does not exist"});
+    EXPECT_FALSE(window->garmin().isOpen());
+
+    window->connection().mnuPort_Click(1);
+    restart({moved});
+    EXPECT_EQ(window->statusPanel(1), "Not Connected");
+    EXPECT_FALSE(ui.messages().contains("Drive: ETREX30 does not exist"));
+    EXPECT_TRUE(window->menus().mnuPort[1]->isChecked());
+}
+
 TEST_F(DrivePortTest, DownloadsFillTheTableAndCountTheRecords) {
     connectToUnit();
     struct Case {

@@ -155,4 +155,16 @@ TEST(XmlTokenizer, BoundsNestingAndTheUnfinishedToken) {
     const QByteArray longText = "<a>" + QByteArray(5000, 't') + "</a>";
     EXPECT_EQ(tokens(longText, 256, 256, 4096), "<a> FAULT 3@1: ");
     EXPECT_TRUE(tokens(longText, 256, 256, 8192).endsWith("</a> END"));
+
+    // Many attributes, one given twice; many namespaces in scope.
+    QByteArray many = "<a";
+    for (int i = 0; i < 5000; ++i)
+        many += " n" + QByteArray::number(i) + "=''";
+    EXPECT_EQ(tokens(many + " n17=''/>", 1 << 20), "FAULT 1@1: Attribute 'n17' redefined.");
+    EXPECT_TRUE(tokens(many + "/>", 1 << 20).endsWith("</a> END"));
+    QByteArray spaces = "<a";
+    for (int i = 0; i < 300; ++i)
+        spaces += " xmlns:p" + QByteArray::number(i) + "='u'";
+    EXPECT_EQ(tokens(spaces + "/>", 1 << 20),
+              "FAULT 1@1: more than 256 namespace declarations in scope");
 }
