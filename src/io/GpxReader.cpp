@@ -52,6 +52,15 @@ std::optional<double> number(std::string_view text, bool* range = nullptr) {
     return value;
 }
 
+// The first `bytes` bytes of UTF-8 text, not cutting a character in two.
+std::string_view head(std::string_view text, size_t bytes) {
+    if (text.size() <= bytes)
+        return text;
+    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
+        --bytes;
+    return text.substr(0, bytes);
+}
+
 QString utf8(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
@@ -323,7 +332,7 @@ void GpxReader::startPoint(GpxKind kind) {
         if (!value || std::abs(*value) > limit) {
             if (m_badField.isEmpty()) {
                 m_badField = QLatin1String(key);
-                m_badValue = utf8(text.substr(0, 64));
+                m_badValue = utf8(head(text, 64));
                 m_badReason = text.empty()        ? QStringLiteral("is missing")
                               : value || tooLarge ? QStringLiteral("is out of range")
                                                   : QStringLiteral("is not a number");

@@ -210,14 +210,19 @@ TEST_F(GpxTest, PointsWithoutAPositionAreRefusedAndTheRestLoaded) {
                                               "<wpt lat=\"91\" lon=\"2\"><name>B</name></wpt>"
                                               "<wpt lat=\"1,5\" lon=\"2\"><name>C</name></wpt>"
                                               "<wpt lat=\"1\"><name>D</name></wpt>"
-                                              "<wpt lat=\"3\" lon=\"4\"/></gpx>");
+                                              "<wpt lat=\"1\" lon=\"" +
+                                                  QByteArray(63, 'x') +
+                                                  "\xC3\xA9\"/>"
+                                                  "<wpt lat=\"3\" lon=\"4\"/></gpx>");
     ASSERT_TRUE(load(path, RecordKind::Waypoint));
     ASSERT_EQ(table.recordCount(), 2);
     EXPECT_EQ(cell(2, "ident"), "2"); // no name: the row number, as the table names records
-    EXPECT_EQ(io.report.count(IoReport::Kind::RefusedRecord), 3);
+    EXPECT_EQ(io.report.count(IoReport::Kind::RefusedRecord), 4);
+    // A long value is shown cut short, but never inside a character.
     EXPECT_EQ(io.report.problemLines().value(0),
-              "3 records refused: record 2 lat \"91\" is out of range; record 3 lat \"1,5\" is "
-              "not a number; record 4 lon \"\" is missing");
+              "4 records refused: record 2 lat \"91\" is out of range; record 3 lat \"1,5\" is "
+              "not a number; record 4 lon \"\" is missing; record 5 lon \"" +
+                  QString(63, u'x') + "\" is not a number");
 }
 
 TEST_F(GpxTest, WhatIsWrittenReadsBackTheSame) {
