@@ -1,0 +1,166 @@
+"""QGIS without its window, for the tests and the benchmark: PyQGIS on the
+offscreen platform with a project, a map canvas and a small stand-in for
+QGIS's `iface`, running the Trekora bridge plugin's server on the socket
+named on the command line. Prints "READY" once it listens, and serves until
+it is ended.
+
+    /usr/bin/python3 qgis_host_driver.py PLUGIN_PARENT_DIR SOCKET_NAME [EPSG:CODE]
+
+Besides the plugin's operations it answers test-only requests that set the
+scene (testActiveLayer, testSelectFeatures, testSelectGraphics,
+testChooseAnswer, testCrs) and report what QGIS now shows (inspect,
+testWaitDrawn)."""
+
+import os
+import sys
+
+os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
+
+from qgis.core import (  # noqa: E402
+    QgsAnnotationLayer,
+    QgsAnnotationMarkerItem,
+    QgsApplication,
+    QgsCoordinateReferenceSystem,
+    QgsGeometry,
+    QgsProject,
+    QgsVectorLayer,
+)
+from qgis.gui import QgsMapCanvas  # noqa: E402
+from qgis.PyQt.QtCore import QEventLoop, QTimer  # noqa: E402
+
+
+class Iface:
+    """What the plugin asks of QGIS's interface."""
+
+    def __init__(self, canvas):
+        self.canvas = canvas
+        self.active = None
+
+    def mapCanvas(self):  # noqa: N802 (QGIS's names)
+        return self.canvas
+
+    def activeLayer(self):  # noqa: N802
+        return self.active
+
+    def setActiveLayer(self, layer):  # noqa: N802
+        self.active = layer
+
+    def mainWindow(self):  # noqa: N802
+        return self.canvas
+
+
+def item_json(item):
+    shape = item.geometry()
+    geometry = QgsGeometry(shape.clone()) if hasattr(shape, "clone") else \
+        QgsGeometry.fromPointXY(shape)
+    out = {"type": item.type(), "wkt": geometry.asWkt(6)}
+    if isinstance(item, QgsAnnotationMarkerItem):
+        out["angle"] = item.symbol().angle()
+        out["size"] = item.symbol().size()
+        out["colour"] = item.symbol().color().name()
+    return out
+
+
+class Scene:
+    def __init__(self, project, canvas, iface, operations):
+        self.project, self.canvas, self.iface, self.operations = project, canvas, iface, operations
+
+    def inspect(self):
+        layers, annotations = [], {}
+        for layer in self.project.mapLayers().values():
+            entry = {"name": layer.name(), "crs": layer.crs().authid()}
+            if isinstance(layer, QgsVectorLayer):
+                entry.update({
+                    "featureCount": layer.featureCount(),
+                    "fields": [f.name() for f in layer.fields()],
+                    "source": layer.source(),
+                    "actions": [a.command() for a in layer.actions().actions()],
+                    "features": [[str(v) for v in f.attributes()] + [f.geometry().asWkt(3)]
+                                 for f in layer.getFeatures()] if layer.featureCount() < 50
+                    else [],
+                })
+            if isinstance(layer, QgsAnnotationLayer):
+                annotations[layer.name()] = [item_json(i) for i in layer.items().values()]
+            else:
+                layers.append(entry)
+        main = self.project.mainAnnotationLayer()
+        annotations[""] = [item_json(i) for i in main.items().values()]
+        e = self.canvas.extent()
+        return {"layers": layers, "annotations": annotations,
+                "canvas": {"extent": [e.xMinimum(), e.yMinimum(), e.xMaximum(), e.yMaximum()],
+                           "rotation": self.canvas.rotation(),
+                           "crs": self.canvas.mapSettings().destinationCrs().authid()}}
+
+    def layer(self, name):
+        for layer in self.project.mapLayers().values():
+            if layer.name() == name:
+                return layer
+        raise ValueError("no layer " + name)
+
+    def testActiveLayer(self, name):  # noqa: N802
+        self.iface.setActiveLayer(self.layer(name) if name else None)
+
+    def testSelectFeatures(self, name, ids):  # noqa: N802
+        layer = self.layer(name)
+        fids = [f.id() for f in layer.getFeatures()]
+        layer.selectByIds([fids[i] for i in ids])
+
+    def testSelectGraphics(self, ids):  # noqa: N802
+        self.operations.graphics.selection = list(ids)
+
+    def testChooseAnswer(self, answer):  # noqa: N802
+        self.operations.chooser = lambda *a: answer
+
+    def testCrs(self, crs):  # noqa: N802
+        system = QgsCoordinateReferenceSystem(crs)
+        self.project.setCrs(system)
+        self.canvas.setDestinationCrs(system)
+
+    def testWaitDrawn(self, timeout=10000):  # noqa: N802
+        loop = QEventLoop()
+        self.canvas.mapCanvasRefreshed.connect(loop.quit)
+        QTimer.singleShot(timeout, loop.quit)
+        self.canvas.refresh()
+        loop.exec_()
+        self.canvas.mapCanvasRefreshed.disconnect(loop.quit)
+        return True
+
+
+def main():
+    plugin_parent, name = sys.argv[1], sys.argv[2]
+    sys.path.insert(0, plugin_parent)
+    app = QgsApplication([], False)
+    app.initQgis()
+    project = QgsProject.instance()
+    canvas = QgsMapCanvas()
+    canvas.resize(800, 600)
+    canvas.show()
+    # The canvas follows the project's layers, as QGIS's own canvas does.
+    project.layersAdded.connect(
+        lambda added: canvas.setLayers(canvas.layers() + list(added)))
+    canvas.setLayers([project.mainAnnotationLayer()])
+    iface = Iface(canvas)
+
+    from trekora_bridge.operations import MapOperations
+    from trekora_bridge.server import BridgeServer
+
+    operations = MapOperations(iface, project)
+    server = BridgeServer(operations)
+    scene = Scene(project, canvas, iface, operations)
+    if len(sys.argv) > 3:
+        scene.testCrs(sys.argv[3])
+    for op in ("inspect", "testActiveLayer", "testSelectFeatures", "testSelectGraphics",
+               "testChooseAnswer", "testCrs", "testWaitDrawn"):
+        server.register(op, getattr(scene, op))
+    if not server.listen(name):
+        print("FAILED " + server.error(), flush=True)
+        return 1
+    print("READY", flush=True)
+    status = app.exec_()
+    server.close()
+    app.exitQgis()
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
