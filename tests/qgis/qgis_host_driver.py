@@ -8,11 +8,13 @@ it is ended.
 
 Besides the plugin's operations it answers test-only requests that set the
 scene (testActiveLayer, testSelectFeatures, testSelectGraphics,
-testChooseAnswer, testCrs) and report what QGIS now shows (inspect,
+testChooseAnswer, testCrs, testCopyToGeoPackage, testProtocol), misbehave
+(testSleep, testExit) and report what QGIS now shows (inspect,
 testWaitDrawn)."""
 
 import os
 import sys
+import time
 
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 
@@ -23,6 +25,7 @@ from qgis.core import (  # noqa: E402
     QgsCoordinateReferenceSystem,
     QgsGeometry,
     QgsProject,
+    QgsVectorFileWriter,
     QgsVectorLayer,
 )
 from qgis.gui import QgsMapCanvas  # noqa: E402
@@ -116,6 +119,25 @@ class Scene:
         self.project.setCrs(system)
         self.canvas.setDestinationCrs(system)
 
+    def testCopyToGeoPackage(self, source, path, name):  # noqa: N802
+        layer = QgsVectorLayer(source, name, "ogr")
+        options = QgsVectorFileWriter.SaveVectorOptions()
+        options.driverName = "GPKG"
+        options.layerName = name
+        error = QgsVectorFileWriter.writeAsVectorFormatV3(
+            layer, path, self.project.transformContext(), options)
+        if error[0] != QgsVectorFileWriter.NoError:
+            raise ValueError(error[1])
+
+    def testSleep(self, seconds):  # noqa: N802
+        time.sleep(seconds)
+
+    def testExit(self):  # noqa: N802
+        os._exit(3)
+
+    def testProtocol(self, version):  # noqa: N802
+        server_module.PROTOCOL_VERSION = version
+
     def testWaitDrawn(self, timeout=10000):  # noqa: N802
         loop = QEventLoop()
         self.canvas.mapCanvasRefreshed.connect(loop.quit)
@@ -142,15 +164,18 @@ def main():
     iface = Iface(canvas)
 
     from trekora_bridge.operations import MapOperations
+    from trekora_bridge import server as server_module
     from trekora_bridge.server import BridgeServer
 
     operations = MapOperations(iface, project)
     server = BridgeServer(operations)
     scene = Scene(project, canvas, iface, operations)
+    globals()["server_module"] = server_module
     if len(sys.argv) > 3:
         scene.testCrs(sys.argv[3])
     for op in ("inspect", "testActiveLayer", "testSelectFeatures", "testSelectGraphics",
-               "testChooseAnswer", "testCrs", "testWaitDrawn"):
+               "testChooseAnswer", "testCrs", "testWaitDrawn", "testCopyToGeoPackage",
+               "testSleep", "testExit", "testProtocol"):
         server.register(op, getattr(scene, op))
     if not server.listen(name):
         print("FAILED " + server.error(), flush=True)

@@ -72,11 +72,20 @@ def field_json(field):
             "precision": field.precision() if field.type() == QVariant.Double else 0, "scale": 0}
 
 
+def _geometry_column(ref):
+    """A GeoPackage table's geometry column, as GDAL names it."""
+    from osgeo import ogr
+
+    dataset = ogr.Open(ref.get("path") or "")
+    table = dataset.GetLayerByName(ref["name"]) if dataset is not None else None
+    return table.GetGeometryColumn() if table is not None else ""
+
+
 def info(ref):
     layer = open_class(ref)
     shape_field = "Shape"
     if ref.get("workspace") == "GeoPackage":
-        shape_field = layer.dataProvider().geometryColumnName() or "geom"
+        shape_field = _geometry_column(ref) or "geom"
     name = os.path.splitext(ref["name"])[0] if ref.get("workspace") != "GeoPackage" \
         else ref["name"]
     return {

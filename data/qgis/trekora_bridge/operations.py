@@ -225,7 +225,9 @@ class MapOperations:
         if not added.isValid():
             raise MapFailure(WORKSPACE, "Cannot open feature class %s" % name)
         hotlink = spec.get("hotlinkField") or ""
-        if hotlink:
+        index = added.fields().lookupField(hotlink) if hotlink else -1
+        if index >= 0:
+            hotlink = added.fields().at(index).name()  # its own spelling
             added.setCustomProperty(HOTLINK_PROPERTY, hotlink)
             action = QgsAction(QgsAction.OpenUrl, "Open hot-link", '[%% "%s" %%]' % hotlink,
                                "", False, "", {"Feature", "Canvas"})
