@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QLocalServer>
 
 namespace trekora::test {
 
@@ -61,6 +62,9 @@ void QgisFixture::TearDown() {
         qgisProcess.kill();
         qgisProcess.waitForFinished(10000);
     }
+    // A killed QGIS leaves its socket file behind.
+    if (!socket.isEmpty())
+        QLocalServer::removeServer(socket);
     TestEnvironment::TearDown();
 }
 
