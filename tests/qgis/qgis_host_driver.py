@@ -9,7 +9,8 @@ it is ended.
 Besides the plugin's operations it answers test-only requests that set the
 scene (testActiveLayer, testSelectFeatures, testSelectGraphics,
 testChooseAnswer, testCrs, testCopyToGeoPackage, testProtocol), misbehave
-(testSleep, testExit) and report what QGIS now shows (inspect,
+(testSleep, testExit), time QGIS's own share of the work (testTimeLive,
+testLoadAndDraw) and report what QGIS now shows (inspect,
 testWaitDrawn)."""
 
 import os
@@ -138,6 +139,32 @@ class Scene:
     def testProtocol(self, version):  # noqa: N802
         server_module.PROTOCOL_VERSION = version
 
+    def testTimeLive(self, count):  # noqa: N802
+        """The live arrow's work inside QGIS alone, without the socket: move
+        and turn one marker, repaint its layer. Milliseconds per position."""
+        self.operations.addGraphicsLayer("TREKORA_BENCH")
+        graphic = {"kind": "Marker", "geometry": {"type": 1, "parts": [[[500000, 4982950]]]},
+                   "symbol": {"marker": "Arrow", "colour": [255, 0, 0]}}
+        element = self.operations.addGraphic("TREKORA_BENCH", graphic)
+        times = []
+        for i in range(count):
+            start = time.perf_counter()
+            graphic["geometry"]["parts"][0][0][0] = 500000 + i
+            graphic["symbol"]["angle"] = i % 360
+            self.operations.updateGraphic(element, graphic)
+            self.operations.refreshGraphics(None)
+            times.append((time.perf_counter() - start) * 1000)
+        self.operations.deleteGraphicsLayer("TREKORA_BENCH")
+        return sorted(times)
+
+    def testLoadAndDraw(self, path, name):  # noqa: N802
+        """QGIS adding a shapefile layer itself and drawing it: milliseconds."""
+        start = time.perf_counter()
+        layer = QgsVectorLayer(path, name, "ogr")
+        self.project.addMapLayer(layer)
+        self.testWaitDrawn()
+        return (time.perf_counter() - start) * 1000
+
     def testWaitDrawn(self, timeout=10000):  # noqa: N802
         loop = QEventLoop()
         self.canvas.mapCanvasRefreshed.connect(loop.quit)
@@ -156,6 +183,9 @@ def main():
     project = QgsProject.instance()
     canvas = QgsMapCanvas()
     canvas.resize(800, 600)
+    # As QGIS sets up its own canvas: layers that did not change are not
+    # rendered again.
+    canvas.setCachingEnabled(True)
     canvas.show()
     # The canvas follows the project's layers, as QGIS's own canvas does.
     project.layersAdded.connect(
@@ -175,7 +205,7 @@ def main():
         scene.testCrs(sys.argv[3])
     for op in ("inspect", "testActiveLayer", "testSelectFeatures", "testSelectGraphics",
                "testChooseAnswer", "testCrs", "testWaitDrawn", "testCopyToGeoPackage",
-               "testSleep", "testExit", "testProtocol"):
+               "testSleep", "testExit", "testProtocol", "testTimeLive", "testLoadAndDraw"):
         server.register(op, getattr(scene, op))
     if not server.listen(name):
         print("FAILED " + server.error(), flush=True)

@@ -5,6 +5,7 @@ items; the element as Trekora gave it is kept beside its item, so that it
 comes back as it went in."""
 
 import math
+import time
 
 from qgis.core import (
     QgsAnnotationLayer,
@@ -16,11 +17,17 @@ from qgis.core import (
     QgsPolygon,
 )
 
+from qgis.PyQt.QtCore import QTimer
+
 from . import codec
 from .errors import INVALID_CALL, NOT_FOUND, MapFailure
 
 # Marks the annotation layers the bridge made, with the graphics layer name.
 LAYER_PROPERTY = "trekora/graphicsLayer"
+# Changed graphics are redrawn together, at most this often: a live position
+# arriving many times a second must not start a new canvas render each time
+# (a render restarted before it ends costs the main thread milliseconds).
+REPAINT_GAP_MS = 40
 
 
 def _ring(points):
@@ -88,6 +95,11 @@ class GraphicsStore:
         self.active = ""
         # Ids of basic graphics the user selected, in selection order.
         self.selection = []
+        self.dirty = set()  # names of layers to redraw
+        self.last_repaint = 0.0
+        self.timer = QTimer()
+        self.timer.setSingleShot(True)
+        self.timer.timeout.connect(self.repaint_now)
 
     # --- layers ----------------------------------------------------------
 
@@ -138,7 +150,11 @@ class GraphicsStore:
             raise MapFailure(INVALID_CALL, "A graphic is an object")
         layer = self.needed_layer(layer_name)
         filled = codec.with_defaults(graphic)
-        item_id = layer.addItem(item_of(filled))
+        item = item_of(filled)
+        layer.blockSignals(True)
+        item_id = layer.addItem(item)
+        layer.blockSignals(False)
+        self.changed(layer_name)
         element = self.next_id
         self.next_id += 1
         self.elements[element] = (layer_name, item_id, filled)
@@ -157,13 +173,20 @@ class GraphicsStore:
     def update(self, element, graphic):
         layer, (name, item_id, _) = self.where(element)
         filled = codec.with_defaults(graphic)
-        layer.replaceItem(item_id, item_of(filled))
+        item = item_of(filled)
+        layer.blockSignals(True)
+        layer.replaceItem(item_id, item)
+        layer.blockSignals(False)
         self.elements[element] = (name, item_id, filled)
+        self.changed(name)
 
     def delete(self, element):
-        layer, (_, item_id, _) = self.where(element)
+        layer, (name, item_id, _) = self.where(element)
+        layer.blockSignals(True)
         layer.removeItem(item_id)
+        layer.blockSignals(False)
         del self.elements[element]
+        self.changed(name)
         if element in self.selection:
             self.selection.remove(element)
 
@@ -175,8 +198,23 @@ class GraphicsStore:
                 out.append(found[2])
         return out
 
+    # --- redrawing ------------------------------------------------------------
+
+    def changed(self, name):
+        self.dirty.add(name)
+        self.repaint()
+
     def repaint(self):
-        for name in {v[0] for v in self.elements.values()} | {""}:
+        """Redraws the changed graphics layers soon, in one go."""
+        if self.timer.isActive():
+            return
+        since = (time.monotonic() - self.last_repaint) * 1000
+        self.timer.start(int(max(0, REPAINT_GAP_MS - since)))
+
+    def repaint_now(self):
+        self.last_repaint = time.monotonic()
+        names, self.dirty = self.dirty | {""}, set()
+        for name in names:
             layer = self.layer(name)
             if layer is not None:
                 layer.triggerRepaint()
