@@ -4,18 +4,19 @@ requests. Exits 77 (skipped) when the system Python has no PyQGIS."""
 
 import os
 import sys
+import tempfile
 import unittest
 
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 try:
-    from qgis.core import QgsApplication, QgsProject
+    from qgis.core import QgsApplication, QgsCoordinateReferenceSystem, QgsProject
 except ImportError:
     sys.exit(77)
 
 sys.path.insert(0, sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(__file__), "..", "..", "data", "qgis"))
 
-from trekora_bridge import codec, graphics  # noqa: E402
+from trekora_bridge import codec, features, graphics  # noqa: E402
 from trekora_bridge.errors import MapFailure  # noqa: E402
 from trekora_bridge.server import BridgeServer  # noqa: E402
 
@@ -70,6 +71,71 @@ class CodecTest(unittest.TestCase):
             item = graphics.item_of({"kind": kind, "geometry": geometry, "radius": 2,
                                      "symbol": {}})
             self.assertEqual(item.type(), item_type, kind)
+
+
+class FeatureClassTest(unittest.TestCase):
+    """GeoPackage writes through QgsVectorLayer, read back with GDAL."""
+
+    SQUARE = {"type": 4, "parts": [[[-93, 45], [-92.99, 45], [-92.99, 45.01], [-93, 45.01]]]}
+
+    def setUp(self):
+        from osgeo import ogr, osr
+
+        self.directory = tempfile.TemporaryDirectory()
+        self.path = os.path.join(self.directory.name, "fields.gpkg")
+        dataset = ogr.GetDriverByName("GPKG").CreateDataSource(self.path)
+        wgs84 = osr.SpatialReference()
+        wgs84.ImportFromEPSG(4326)
+        table = dataset.CreateLayer("fields", wgs84, ogr.wkbPolygon)
+        required = ogr.FieldDefn("ident", ogr.OFTString)
+        required.SetNullable(False)
+        table.CreateField(required)
+        dataset = None
+        self.ref = {"workspace": "GeoPackage", "path": self.path, "name": "fields"}
+
+    def tearDown(self):
+        self.directory.cleanup()
+
+    def count(self):
+        from osgeo import ogr
+
+        dataset = ogr.Open(self.path)  # kept while its layer is read
+        return dataset.GetLayerByName("fields").GetFeatureCount()
+
+    def test_insert_is_all_or_nothing_and_area_is_ellipsoidal(self):
+        info = features.info(self.ref)
+        self.assertEqual(info["shapeField"], "geom")
+        ident = [f["name"] for f in info["fields"]].index("ident")
+        with self.assertRaises(MapFailure) as caught:
+            features.insert(self.ref, [{"shape": self.SQUARE, "values": [[ident, "F1"]]},
+                                       {"shape": self.SQUARE, "values": []}])
+        self.assertEqual(caught.exception.number, 1008)
+        self.assertEqual(self.count(), 0)
+        self.assertEqual(features.insert(self.ref, [{"shape": self.SQUARE,
+                                                     "values": [[ident, "F1"]]}]), 1)
+        self.assertEqual(self.count(), 1)
+
+        features.add_fields(self.ref, [{"name": "Area_mtr", "type": 3, "precision": 18,
+                                        "scale": 5}])
+        features.calculate(self.ref, {"targetField": "Area_mtr", "base": "Area",
+                                      "multiplier": 1, "divisor": 1},
+                           QgsCoordinateReferenceSystem("EPSG:4326"), QgsProject.instance())
+        from osgeo import ogr
+
+        dataset = ogr.Open(self.path)
+        feature = dataset.GetLayerByName("fields").GetNextFeature()
+        # 0.01° × 0.01° at 45° N on the WGS 84 ellipsoid: about 788 m × 1111 m.
+        self.assertAlmostEqual(feature.GetField("Area_mtr"), 875500, delta=2000)
+
+    def test_a_missing_class_or_field_is_reported(self):
+        with self.assertRaises(MapFailure) as caught:
+            features.info({"workspace": "ShapefileFolder", "path": self.directory.name,
+                           "name": "none.shp"})
+        self.assertEqual(caught.exception.number, 1006)
+        with self.assertRaises(MapFailure) as caught:
+            features.calculate(self.ref, {"targetField": "nope"},
+                               QgsCoordinateReferenceSystem("EPSG:4326"), QgsProject.instance())
+        self.assertEqual(caught.exception.number, 1004)
 
 
 class ServerTest(unittest.TestCase):
