@@ -137,7 +137,9 @@ class Scene:
         os._exit(3)
 
     def testProtocol(self, version):  # noqa: N802
-        server_module.PROTOCOL_VERSION = version
+        from trekora_bridge import server
+
+        server.PROTOCOL_VERSION = version
 
     def testTimeLive(self, count):  # noqa: N802
         """The live arrow's work inside QGIS alone, without the socket: move
@@ -194,13 +196,11 @@ def main():
     iface = Iface(canvas)
 
     from trekora_bridge.operations import MapOperations
-    from trekora_bridge import server as server_module
     from trekora_bridge.server import BridgeServer
 
     operations = MapOperations(iface, project)
     server = BridgeServer(operations)
     scene = Scene(project, canvas, iface, operations)
-    globals()["server_module"] = server_module
     if len(sys.argv) > 3:
         scene.testCrs(sys.argv[3])
     for op in ("inspect", "testActiveLayer", "testSelectFeatures", "testSelectGraphics",

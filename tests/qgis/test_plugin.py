@@ -61,6 +61,19 @@ class CodecTest(unittest.TestCase):
             self.assertAlmostEqual(symbol.angle(), expected)
             self.assertEqual(symbol.size(), 12)
 
+    def test_planar_measures_and_generalisation(self):
+        from trekora_bridge.operations import MapOperations
+
+        operations = MapOperations(iface=None, project=QgsProject.instance())
+        square = {"type": 4, "parts": [[[0, 0], [0, 10], [10, 10], [10, 0]]]}
+        self.assertEqual(operations.length(square), 40)  # the perimeter
+        self.assertEqual(operations.area(square), 100)
+        self.assertEqual(operations.length({"type": 3, "parts": [[[0, 0], [3, 4]]]}), 5)
+        self.assertEqual(operations.area({"type": 1, "parts": [[[0, 0]]]}), 0)
+        bump = {"type": 3, "parts": [[[0, 0], [5, 0.05], [10, 0]], [[0, 5], [5, 9], [10, 5]]]}
+        self.assertEqual(operations.generalize(bump, 0.1)["parts"],
+                         [[[0, 0], [10, 0]], [[0, 5], [5, 9], [10, 5]]])
+
     def test_every_kind_becomes_an_item(self):
         point = {"type": 1, "parts": [[[10, 10]]]}
         for kind, item_type in (("Marker", "marker"), ("Circle", "polygon"),

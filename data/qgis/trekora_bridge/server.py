@@ -8,7 +8,7 @@ import socket
 import struct
 
 from qgis.PyQt.QtCore import QObject
-from qgis.PyQt.QtNetwork import QLocalServer, QLocalSocket
+from qgis.PyQt.QtNetwork import QLocalServer
 
 from .errors import INVALID_CALL, TOO_LARGE, MapFailure
 
