@@ -111,10 +111,31 @@ TEST_F(QgisBridgeTest, SelectedFeaturesOfTheActiveLayerLoadIntoTheTable) {
     EXPECT_EQ(app.table.grid().text(3, x), "500110");
 
     // Without selected annotations, Load Graphics takes the same selection.
+    fillTable(app.table, "track", {});
+    bridge->Load_Graphics();
+    ASSERT_EQ(app.table.recordCount(), 3);
+    EXPECT_EQ(app.table.grid().text(3, x), "500110");
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
+}
+
+TEST_F(QgisBridgeTest, TableSegmentsBecomeAnnotationsAndSelectedOnesLoadBack) {
+    startQgis();
+    fillTable(app.table, "track", kTrack);
+    bridge->Save_ToGraphics("Line");
+    const QJsonArray lines = annotations(QString());
+    ASSERT_EQ(lines.size(), 2);
+    for (const QJsonValue& line : lines)
+        EXPECT_EQ(line.toObject()["type"].toString(), "linestring");
+    bridge->Save_ToGraphics("Point");
+    EXPECT_EQ(annotations(QString()).size(), 2 + kTrack.size());
+
+    // The user's selection of basic graphics comes back in its order.
+    ask("testSelectGraphics", {{"ids", QJsonArray{2, 1}}});
     const std::vector<hosts::Graphic> chosen = host->selectedGraphics();
-    ASSERT_EQ(chosen.size(), 1u);
-    EXPECT_EQ(chosen[0].kind, hosts::GraphicKind::Line);
-    EXPECT_EQ(chosen[0].geometry.pointCount(), 3);
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[0].geometry.pointCount(), 3); // the hook
+    EXPECT_EQ(chosen[1].geometry.pointCount(), 4);
+    EXPECT_EQ(chosen[1].geometry.firstPoint(), (hosts::MapPoint{500000, 5000000}));
 }
 
 TEST_F(QgisBridgeTest, LiveArrowRotatesPansAndTurnsTheMapTrackUp) {
