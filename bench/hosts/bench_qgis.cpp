@@ -180,6 +180,8 @@ void benchSaveLayer(hosts::QgisHost& host, BenchHost& app, const QTemporaryDir& 
         csv += QStringLiteral("WP%1,%2,%3\n").arg(i).arg(x, 0, 'f', 2).arg(y, 0, 'f', 2).toUtf8();
     }
     hosts::CArcMap bridge(host, app);
+    // The view shows all the points: drawn means every point drawn.
+    host.setExtent({479000, 4979000, 483000, 4982000});
     const QString path = dir.filePath(QStringLiteral("waypoints.shp"));
     QElapsedTimer timer;
     timer.start();
@@ -199,6 +201,8 @@ void benchSaveLayer(hosts::QgisHost& host, BenchHost& app, const QTemporaryDir& 
     const double peerWrite =
         runOgr2ogr({"-f", "ESRI Shapefile", peerShp, csvPath, "-a_srs", "EPSG:32615", "-oo",
                     "X_POSSIBLE_NAMES=x_proj", "-oo", "Y_POSSIBLE_NAMES=y_proj"});
+    // The program's layer out of the way, so that only the peer's is new.
+    host.channel().call(QStringLiteral("testRemoveLayer"), {{"name", "waypoints"}});
     const double peerDraw =
         host.channel()
             .call(QStringLiteral("testLoadAndDraw"), {{"path", peerShp}, {"name", "peer"}},

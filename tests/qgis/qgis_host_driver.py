@@ -159,6 +159,9 @@ class Scene:
         self.operations.deleteGraphicsLayer("TREKORA_BENCH")
         return sorted(times)
 
+    def testRemoveLayer(self, name):  # noqa: N802
+        self.project.removeMapLayer(self.layer(name).id())
+
     def testLoadAndDraw(self, path, name):  # noqa: N802
         """QGIS adding a shapefile layer itself and drawing it: milliseconds."""
         start = time.perf_counter()
@@ -205,7 +208,7 @@ def main():
         scene.testCrs(sys.argv[3])
     for op in ("inspect", "testActiveLayer", "testSelectFeatures", "testSelectGraphics",
                "testChooseAnswer", "testCrs", "testWaitDrawn", "testCopyToGeoPackage",
-               "testSleep", "testExit", "testProtocol", "testTimeLive", "testLoadAndDraw"):
+               "testSleep", "testExit", "testProtocol", "testTimeLive", "testLoadAndDraw", "testRemoveLayer"):
         server.register(op, getattr(scene, op))
     if not server.listen(name):
         print("FAILED " + server.error(), flush=True)
