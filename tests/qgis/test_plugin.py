@@ -155,6 +155,37 @@ class ServerTest(unittest.TestCase):
     def setUp(self):
         self.server = BridgeServer(Operations())
 
+    @unittest.skipUnless(os.getuid() == 0, "needs a second user to connect as")
+    def test_another_users_connection_is_dropped_unanswered(self):
+        import subprocess
+        import time
+
+        from qgis.PyQt.QtCore import QCoreApplication
+
+        name = "trekora-qgis-peer-test-%d" % os.getpid()
+        self.assertTrue(self.server.listen(name))
+        path = self.server.server.fullServerName()
+        os.chmod(path, 0o777)  # only the credentials check stands in the way
+        client = ("import socket,sys\n"
+                  "s=socket.socket(socket.AF_UNIX); s.settimeout(10); s.connect(sys.argv[1])\n"
+                  "s.sendall(b'{\"id\":1,\"op\":\"hello\"}\\n')\n"
+                  "try:\n    print(repr(s.recv(100)))\n"
+                  "except OSError:\n    print('closed')\n")
+        for uid, answered in ((65534, False), (os.getuid(), True)):
+            with self.subTest(uid=uid):
+                child = subprocess.Popen(["/usr/bin/python3", "-c", client, path],
+                                         stdout=subprocess.PIPE,
+                                         preexec_fn=(lambda u=uid: os.setuid(u)))
+                deadline = time.monotonic() + 20
+                while child.poll() is None and time.monotonic() < deadline:
+                    QCoreApplication.processEvents()
+                    time.sleep(0.005)
+                output = child.communicate(timeout=5)[0].decode()
+                self.assertEqual("protocol" in output, answered, output)
+                if not answered:
+                    self.assertIn(output.strip(), ("closed", "b''"))
+        self.server.close()
+
     def answer(self, line):
         return self.server.answer(line)
 
