@@ -20,9 +20,7 @@ constexpr int kConnectWait = 1000;
 
 } // namespace
 
-QgisChannel::QgisChannel(QString socketName) : m_name(std::move(socketName)) {
-    m_socket.setReadBufferSize(0);
-}
+QgisChannel::QgisChannel(QString socketName) : m_name(std::move(socketName)) {}
 
 bool QgisChannel::isOpen() const {
     return m_socket.state() == QLocalSocket::ConnectedState;

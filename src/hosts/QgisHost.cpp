@@ -24,9 +24,9 @@ GraphicId idFrom(const QJsonValue& v) {
     return id > 0 ? static_cast<GraphicId>(id) : 0;
 }
 
-// Ids go over the wire as JSON numbers: exact up to 2^53.
+// The plugin's ids, as they came (integerFrom keeps them within 2^53).
 QJsonValue idJson(GraphicId id) {
-    return static_cast<qint64>(id & ((quint64(1) << 53) - 1));
+    return static_cast<qint64>(id);
 }
 
 } // namespace
