@@ -172,8 +172,8 @@ TEST_F(QgisBridgeTest, LiveArrowRotatesPansAndTurnsTheMapTrackUp) {
         zone |= item["type"].toString() == "polygon";
     EXPECT_TRUE(zone);
 
-    // Track up: heading north turns the map 90° counter-clockwise, which
-    // QGIS holds as 270° clockwise.
+    // Track up: heading east (azimuth 0) turns the map 90° counter-clockwise,
+    // which QGIS holds as 270° clockwise.
     ASSERT_TRUE(bridge->RT_SendPoint(at(-92.98, 45.001, 0, true, true)));
     EXPECT_DOUBLE_EQ(inspect()["canvas"].toObject()["rotation"].toDouble(), 270);
     EXPECT_DOUBLE_EQ(host->rotation(), 90);

@@ -92,6 +92,34 @@ TEST_F(QgisProtocolTest, AnOversizeLineIsRefusedAndItsConnectionClosed) {
     EXPECT_TRUE(host->hasDocument());
 }
 
+TEST_F(QgisProtocolTest, BadAnswersBecomeErrorsAndStaleOnesAreSkipped) {
+    startQgis();
+    const auto answerNext = [&](const char* text) {
+        ask("testAnswerNext", {{"text", QString::fromUtf8(text)}});
+    };
+    answerNext(R"({"id":{id},"result":[1,2,"x",4]})");
+    EXPECT_EQ(errorOf([&] { host->extent(); }), errors::kInvalidCall);
+    answerNext(R"({"id":{id},"result":{"kind":"Bogus","geometry":{"type":1,"parts":[]}}})");
+    EXPECT_EQ(errorOf([&] { host->graphic(1); }), errors::kInvalidCall);
+    answerNext(R"({"id":{id},"result":{"type":3,"parts":[[[0,0],[1,1,1]]]}})");
+    EXPECT_EQ(errorOf([&] {
+                  host->generalize(hosts::MapGeometry::point({0, 0}), 1);
+              }),
+              errors::kInvalidCall);
+    // An answer to an earlier call is passed over.
+    answerNext("{\"id\":999,\"result\":12}\n{\"id\":{id},\"result\":45}");
+    EXPECT_EQ(host->rotation(), 45);
+    EXPECT_TRUE(host->channel().isOpen());
+
+    // A line that is not JSON ends the connection; the next check finds
+    // QGIS again.
+    answerNext("<html>");
+    EXPECT_EQ(errorOf([&] { host->rotation(); }), errors::kHostUnavailable);
+    EXPECT_FALSE(host->channel().isOpen());
+    EXPECT_TRUE(host->present());
+    EXPECT_EQ(host->rotation(), 0);
+}
+
 TEST_F(QgisProtocolTest, ErrorsOfTheMapKeepTheirNumbers) {
     startQgis();
     EXPECT_EQ(errorOf([&] { host->graphic(99); }), errors::kNotFound);

@@ -13,6 +13,7 @@ testChooseAnswer, testCrs, testCopyToGeoPackage, testProtocol), misbehave
 testLoadAndDraw) and report what QGIS now shows (inspect,
 testWaitDrawn)."""
 
+import json
 import os
 import sys
 import time
@@ -65,9 +66,18 @@ def item_json(item):
     return out
 
 
+class RawAnswer(dict):
+    """An answer sent as the bytes it holds."""
+
+    def __init__(self, data):
+        super().__init__()
+        self.data = data
+
+
 class Scene:
-    def __init__(self, project, canvas, iface, operations):
+    def __init__(self, project, canvas, iface, operations, server):
         self.project, self.canvas, self.iface, self.operations = project, canvas, iface, operations
+        self.server = server
 
     def inspect(self):
         layers, annotations = [], {}
@@ -162,6 +172,19 @@ class Scene:
     def testRemoveLayer(self, name):  # noqa: N802
         self.project.removeMapLayer(self.layer(name).id())
 
+    def testAnswerNext(self, text):  # noqa: N802
+        """The next request is answered with `text` as it stands ("{id}"
+        replaced by the request's id): for the program's side of bad answers."""
+        server = self.server
+        original = server.answer
+
+        def once(line):
+            server.answer = original
+            request_id = json.loads(line.decode("utf-8")).get("id")
+            return RawAnswer(text.replace("{id}", str(request_id)).encode("utf-8") + b"\n")
+
+        server.answer = once
+
     def testLoadAndDraw(self, path, name):  # noqa: N802
         """QGIS adding a shapefile layer itself and drawing it: milliseconds."""
         start = time.perf_counter()
@@ -199,16 +222,19 @@ def main():
     iface = Iface(canvas)
 
     from trekora_bridge.operations import MapOperations
+    from trekora_bridge import server as server_module
     from trekora_bridge.server import BridgeServer
 
     operations = MapOperations(iface, project)
     server = BridgeServer(operations)
-    scene = Scene(project, canvas, iface, operations)
+    scene = Scene(project, canvas, iface, operations, server)
+    encode = server_module._encode
+    server_module._encode = lambda m: m.data if isinstance(m, RawAnswer) else encode(m)
     if len(sys.argv) > 3:
         scene.testCrs(sys.argv[3])
     for op in ("inspect", "testActiveLayer", "testSelectFeatures", "testSelectGraphics",
                "testChooseAnswer", "testCrs", "testWaitDrawn", "testCopyToGeoPackage",
-               "testSleep", "testExit", "testProtocol", "testTimeLive", "testLoadAndDraw", "testRemoveLayer"):
+               "testSleep", "testExit", "testProtocol", "testTimeLive", "testLoadAndDraw", "testRemoveLayer", "testAnswerNext"):
         server.register(op, getattr(scene, op))
     if not server.listen(name):
         print("FAILED " + server.error(), flush=True)
