@@ -9,8 +9,8 @@ it is ended.
 Besides the plugin's operations it answers test-only requests that set the
 scene (testActiveLayer, testSelectFeatures, testSelectGraphics,
 testChooseAnswer, testCrs, testCopyToGeoPackage, testProtocol), misbehave
-(testSleep, testExit), time QGIS's own share of the work (testTimeLive,
-testLoadAndDraw) and report what QGIS now shows (inspect,
+(testSleep, testExit, testAnswerNext), time QGIS's own share of the work (testTimeLive,
+testLoadAndDraw, testRemoveLayer) and report what QGIS now shows (inspect,
 testWaitDrawn)."""
 
 import json
