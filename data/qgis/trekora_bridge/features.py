@@ -100,21 +100,21 @@ def info(ref):
     }
 
 
-def qgs_field(spec):
-    if not isinstance(spec, dict) or not isinstance(spec.get("name"), str):
+def qgs_field(field):
+    if not isinstance(field, dict) or not isinstance(field.get("name"), str):
         raise MapFailure(INVALID_CALL, "A field is {name, type, ...}")
-    kind = spec.get("type", STRING)
+    kind = field.get("type", STRING)
     if kind in (DOUBLE, SINGLE):
-        return QgsField(spec["name"], QVariant.Double, "double", int(spec.get("precision") or 0),
-                        int(spec.get("scale") or 0))
+        return QgsField(field["name"], QVariant.Double, "double", int(field.get("precision") or 0),
+                        int(field.get("scale") or 0))
     if kind in (SMALL_INTEGER, INTEGER):
-        return QgsField(spec["name"], QVariant.Int, "integer")
-    return QgsField(spec["name"], QVariant.String, "string", int(spec.get("length") or 0))
+        return QgsField(field["name"], QVariant.Int, "integer")
+    return QgsField(field["name"], QVariant.String, "string", int(field.get("length") or 0))
 
 
-def add_fields(ref, specs):
+def add_fields(ref, wanted):
     layer = open_class(ref)
-    fields = [qgs_field(s) for s in specs]
+    fields = [qgs_field(f) for f in wanted]
     if not layer.dataProvider().addAttributes(fields):
         raise MapFailure(WRITE, "Cannot add fields to " + ref["name"] + ": " +
                          "; ".join(layer.dataProvider().errors()))

@@ -219,12 +219,11 @@ class MapOperations:
         return store.features_of(self._named_layer(layer), bool(selectedOnly))
 
     def addLayer(self, layer):  # noqa: N802
-        spec = layer
-        name = spec.get("name") or ""
-        added = QgsVectorLayer(features.source_of(spec.get("featureClass")), name, "ogr")
+        name = layer.get("name") or ""
+        added = QgsVectorLayer(features.source_of(layer.get("featureClass")), name, "ogr")
         if not added.isValid():
             raise MapFailure(WORKSPACE, "Cannot open feature class %s" % name)
-        hotlink = spec.get("hotlinkField") or ""
+        hotlink = layer.get("hotlinkField") or ""
         index = added.fields().lookupField(hotlink) if hotlink else -1
         if index >= 0:
             hotlink = added.fields().at(index).name()  # its own spelling
