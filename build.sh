@@ -23,6 +23,7 @@ PACKAGES=(
     libexiv2-dev exiv2
     libgdal-dev
     dbus
+    qgis python3-qgis python3-mock
 )
 
 install_missing() {

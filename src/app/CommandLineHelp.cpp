@@ -30,6 +30,7 @@ QString usageText() {
         "       trekora [RECEIVER] quiet,TASK...\n"
         "       trekora convert INPUT OUTPUT [--from CODE] [--proj CODE]\n"
         "                       [--shape point|line|polygon] [--append] [--encoding 1252|utf-8]\n"
+        "       trekora --install-qgis-plugin\n"
         "       trekora --help | --version\n"
         "\n"
         "Without arguments the program opens its window and connects to the receiver\n"
@@ -56,6 +57,8 @@ QString usageText() {
         "                         1 failed, 2 usage error, 3 partial)\n"
         "  convert                convert between shapefiles, dBASE tables and delimited\n"
         "                         text without a window (exit status as for quiet)\n"
+        "  --install-qgis-plugin  link the program's plugin into the default QGIS profile\n"
+        "                         and enable it: QGIS then serves as the map\n"
         "  --help                 print this text and exit\n"
         "  --version              print the version and exit\n");
 }

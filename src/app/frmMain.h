@@ -5,6 +5,7 @@
 #include "app/LiveHosts.h"
 #include "app/MainControls.h"
 #include "app/MainMenus.h"
+#include "app/QgisLink.h"
 #include "app/TransferState.h"
 #include "gps/SymbolCatalogue.h"
 #include "table/TableHost.h"
@@ -331,6 +332,8 @@ private:
     std::unique_ptr<DesktopHosts> m_desktop;
     // The map bridge in it uses the desktop hosts' bridge host: goes first.
     std::unique_ptr<MapWindowLink> m_mapLink;
+    // QGIS, the map host while the Map window is closed; outlives the bridge.
+    std::unique_ptr<QgisLink> m_qgisLink;
     // Its bridge draws on the Map window's host: goes before the window.
     std::unique_ptr<hosts::MapConnection> m_mapConnection;
     LiveHosts m_liveHosts;

@@ -5,6 +5,7 @@
 
 #include "app/DesktopHosts.h"
 #include "app/MapWindowLink.h"
+#include "app/QgisLink.h"
 #include "app/frmDataFrameUnits.h"
 #include "core/AppPaths.h"
 #include "hosts/MapConnection.h"
@@ -17,6 +18,7 @@ namespace trekora {
 
 void frmMain::connectMap() {
     m_mapLink = std::make_unique<MapWindowLink>();
+    m_qgisLink = std::make_unique<QgisLink>();
     m_mapConnection = std::make_unique<hosts::MapConnection>(
         m_desktop->bridgeHost(), AppPaths::dataFile(QStringLiteral("gpslimits")));
     connect(m_mapLink.get(), &MapWindowLink::presenceChanged, this, &frmMain::RefreshApplications);
@@ -52,8 +54,12 @@ void frmMain::connectMap() {
 void frmMain::followMapHost(HostPresence& hosts) {
     if (!m_mapConnection)
         return;
-    // The Map window is the host whenever it is open.
-    m_mapConnection->check(m_mapLink->host());
+    // The Map window is the host whenever it is open; otherwise QGIS, when
+    // the program's plugin answers there.
+    hosts::MapHost* present = m_mapLink->host();
+    if (!present)
+        present = m_qgisLink->host();
+    m_mapConnection->check(present);
     if (m_mapConnection->present()) {
         hosts.arcMap = true;
         hosts.mapHost = m_mapConnection->hostName();

@@ -5,7 +5,9 @@
 #include "app/QtUserInteraction.h"
 #include "app/QuietCommand.h"
 #include "app/frmMain.h"
+#include "core/AppPaths.h"
 #include "core/ScriptedInteraction.h"
+#include "hosts/QgisPluginInstall.h"
 #include "io/ShapeNotices.h"
 #include "sim/SimulatedReceiver.h"
 
@@ -22,6 +24,24 @@ int runConvert(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     trekora::nameApplication();
     return trekora::runConvertCommand(QCoreApplication::arguments().mid(2));
+}
+
+// "trekora --install-qgis-plugin": the QGIS bridge plugin into the user's
+// QGIS profile; no window.
+int installQgisPlugin(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    trekora::nameApplication();
+    const trekora::hosts::QgisPluginInstall install{
+        trekora::AppPaths::dataFile(QStringLiteral("qgis/trekora_bridge")),
+        trekora::hosts::QgisPluginInstall::defaultProfileDir()};
+    QString error;
+    const QString done = install.run(&error);
+    if (done.isEmpty()) {
+        QTextStream(stderr) << "trekora: " << error << '\n';
+        return 1;
+    }
+    QTextStream(stdout) << done << '\n';
+    return 0;
 }
 
 bool displayAvailable() {
@@ -56,6 +76,8 @@ int main(int argc, char** argv) {
     trekora::installShapeNotices();
     if (argc > 1 && std::strcmp(argv[1], "convert") == 0)
         return runConvert(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "--install-qgis-plugin") == 0)
+        return installQgisPlugin(argc, argv);
 
     const trekora::DeviceOptions devices = trekora::DeviceOptions::take(rawArguments(argc, argv));
     // Quiet tasks run from scripts and cron jobs: without a display they need
