@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "app/DrivePort.h"
+#include "app/FittingProjectionOffer.h"
 #include "app/MapWindowLink.h"
 #include "app/ProjectionChoice.h"
 #include "app/ProjectionMessages.h"
@@ -572,6 +573,11 @@ frmProperties& frmMain::properties() {
             refreshTable();
         });
         m_properties->setProjectionCancel([page] { page->cancel(); });
+        connect(page, &ProjectionPage::fittingProjectionChosen, this, [this, page] {
+            if (acceptFittingProjection(*m_table))
+                page->loadProjectionListboxes();
+            refreshTable();
+        });
     }
     return *m_properties;
 }
@@ -674,8 +680,10 @@ void frmMain::mnuAFile_Click() {
 }
 
 void frmMain::mnuFileL_Click() {
-    LoadFromFileCommand(io());
+    const bool loaded = LoadFromFileCommand(io());
     refreshTable();
+    if (loaded)
+        offerFittingProjection(*this);
 }
 
 void frmMain::scheduleTableSync() {

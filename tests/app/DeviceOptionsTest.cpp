@@ -1,5 +1,6 @@
 // The receiver options of the command line, taken out before the rest.
 #include "app/DeviceOptions.h"
+#include "sim/DemoSets.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -47,5 +48,31 @@ TEST(DeviceOptions, GpsdAndReplayNameTheDeviceAndReplaceTheSimulator) {
         EXPECT_EQ(o.device, c.device) << what;
         EXPECT_EQ(o.simulate, c.simulate) << what;
         EXPECT_EQ(o.remaining, c.remaining) << what;
+    }
+}
+
+TEST(DeviceOptions, DemoChoosesTheSimulatedReceiversDataSet) {
+    struct Case {
+        QStringList arguments;
+        std::optional<sim::DemoSet> demo;
+        QString error; // the start of the message
+    };
+    const Case cases[] = {
+        {{"--simulate"}, std::nullopt, {}},
+        {{"--simulate", "--demo", "yosemite"}, sim::DemoSet::Yosemite, {}},
+        {{"--demo=Itasca", "--simulate"}, sim::DemoSet::Itasca, {}},
+        {{"--simulate", "--demo", "everest"}, std::nullopt, "--demo takes itasca or yosemite"},
+        {{"--demo", "yosemite"}, std::nullopt, "--demo goes with --simulate"},
+        {{"--simulate=walk.gpx", "--demo", "yosemite"}, std::nullopt, "--demo goes with"},
+        {{"--simulate", "--demo"}, std::nullopt, "--demo needs a value"},
+    };
+    for (const Case& c : cases) {
+        const DeviceOptions o = DeviceOptions::take(c.arguments);
+        const std::string what = c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(o.error.startsWith(c.error)) << what << ": " << o.error.toStdString();
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(o.demo, c.demo) << what;
+            EXPECT_TRUE(o.remaining.isEmpty()) << what;
+        }
     }
 }
