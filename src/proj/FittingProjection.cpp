@@ -62,7 +62,9 @@ SuggestedSystem fittingUtmZone(double lon, double lat) {
         }
     const bool north = lat >= 0;
     return named((north ? 32600 : 32700) + zone,
-                 QStringLiteral("WGS 84 / UTM zone %1%2").arg(zone).arg(north ? u'N' : u'S'));
+                 QStringLiteral("WGS 84 / UTM zone %1%2")
+                     .arg(zone)
+                     .arg(north ? QLatin1Char('N') : QLatin1Char('S')));
 }
 
 QString ExtentAdvice::message() const {

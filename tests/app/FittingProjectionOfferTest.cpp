@@ -14,6 +14,7 @@ protected:
     // Saves rows as text and loads them back through the File menu, as a
     // user loads a file.
     void load(const QStringList& rows) {
+        table().ResetTable();
         for (const QString& row : rows)
             ASSERT_TRUE(table().AddRecord(row));
         const QString path = scratchPath(QStringLiteral("rows%1.txt").arg(++m_files));
@@ -66,7 +67,8 @@ TEST_F(FittingProjectionOfferTest, DataOutsideTheProjectionGetTheirZoneInOneClic
     const int x = table().FindColumn("x_proj");
     EXPECT_NEAR(table().grid().text(1, x).toDouble(), 458500, 1000); // west of 15 E
     EXPECT_TRUE(button->isHidden()) << "the offer is taken";
-    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('|').toStdString();
+    EXPECT_TRUE(ui.messages().value(0).startsWith("File was loaded successfully"));
+    EXPECT_EQ(ui.messages().size(), 1) << ui.messages().join('|').toStdString();
 }
 
 // The first download on a fresh machine looks right: the simulated unit's

@@ -56,7 +56,8 @@ TEST(ManPages, InstalledValidAndNameEveryOptionOfTheHelp) {
             {"--install", TREKORA_BUILD_DIR, "--component", "man", "--prefix", prefix.path()});
     ASSERT_EQ(install.exitCode, 0) << install.out.toStdString() << install.err.toStdString();
 
-    for (const QString program : {QStringLiteral("trekora"), QStringLiteral("trekora-gpssim")}) {
+    for (const char* name : {"trekora", "trekora-gpssim"}) {
+        const QString program = QString::fromLatin1(name);
         SCOPED_TRACE(program.toStdString());
         const QString page = prefix.filePath("share/man/man1/" + program + ".1");
         QFile file(page);
