@@ -17,7 +17,9 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Simulated handheld GPS receiver"));
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated handheld GPS receiver on a pseudo-terminal: prints \"PTY PATH\" "
+                       "and serves PATH until killed or until standard input closes."));
     parser.addHelpOption();
     const QCommandLineOption data(QStringLiteral("data"),
                                   QStringLiteral("GPX file to load instead of a demo set"),
