@@ -2,6 +2,8 @@
 
 #include "app/ProjectionChoice.h"
 #include "app/ProjectionMessages.h"
+#include "app/ProjectionPage.h"
+#include "app/StatusPanels.h"
 #include "app/frmMain.h"
 #include "proj/CurrentProjection.h"
 #include "proj/ProjectionCatalogue.h"
@@ -29,6 +31,21 @@ void offerFittingProjection(frmMain& window) {
     }
     offer() = advice->suggestion;
     window.Set_Msg(advice->message());
+}
+
+void connectFittingOffer(frmMain& window, StatusPanels& status) {
+    QObject::connect(&status, &StatusPanels::messageClicked, &window, [&window] {
+        if (offer())
+            window.Open_Properties(0);
+    });
+}
+
+void connectFittingOffer(frmMain& window, ProjectionPage& page) {
+    QObject::connect(&page, &ProjectionPage::fittingProjectionChosen, &window, [&window, &page] {
+        if (acceptFittingProjection(window.table()))
+            page.loadProjectionListboxes();
+        window.refreshTable();
+    });
 }
 
 const std::optional<SuggestedSystem>& fittingProjectionOffer() {

@@ -7,6 +7,8 @@
 namespace trekora {
 
 class GpsTable;
+class ProjectionPage;
+class StatusPanels;
 class frmMain;
 
 // After a download or a load: when the data lie outside the current
@@ -15,6 +17,13 @@ class frmMain;
 // Nothing is changed until the user presses it. Quiet tasks only report a
 // warning line on standard error.
 void offerFittingProjection(frmMain& window);
+
+// While an offer stands, a click on the status line's message opens the
+// Projection tab.
+void connectFittingOffer(frmMain& window, StatusPanels& status);
+// The Projection tab's button takes the offer, and the tab and the table
+// show the new projection.
+void connectFittingOffer(frmMain& window, ProjectionPage& page);
 
 // The zone on offer, while the offer stands.
 const std::optional<SuggestedSystem>& fittingProjectionOffer();

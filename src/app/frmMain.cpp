@@ -269,6 +269,7 @@ void frmMain::buildControls() {
 
     m_status = new StatusPanels(*this);
     setStatusBar(m_status->bar());
+    connectFittingOffer(*this, *m_status);
     showConnection();
 
     Form_Resize();
@@ -573,11 +574,7 @@ frmProperties& frmMain::properties() {
             refreshTable();
         });
         m_properties->setProjectionCancel([page] { page->cancel(); });
-        connect(page, &ProjectionPage::fittingProjectionChosen, this, [this, page] {
-            if (acceptFittingProjection(*m_table))
-                page->loadProjectionListboxes();
-            refreshTable();
-        });
+        connectFittingOffer(*this, *page);
     }
     return *m_properties;
 }

@@ -4,7 +4,11 @@
 #include "proj/FittingProjection.h"
 #include "sim/SimData.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTabWidget>
 
 using namespace trekora;
 using trekora::test::MainWindowTest;
@@ -26,6 +30,14 @@ protected:
         ui.answerFile(path, 3);
         window->mnuFileL_Click();
         ASSERT_EQ(table().recordCount(), rows.size());
+    }
+    // A click on the status line's message.
+    void clickMessage() {
+        auto* message = window->findChild<QLabel*>(QStringLiteral("Panel2"));
+        ASSERT_TRUE(message);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(message, &release);
     }
     QPushButton* offerButton() {
         window->Open_Properties(0);
@@ -49,6 +61,8 @@ TEST_F(FittingProjectionOfferTest, DataOutsideTheProjectionGetTheirZoneInOneClic
     ASSERT_TRUE(button);
     EXPECT_TRUE(button->isHidden());
     window->properties().hide();
+    clickMessage();
+    EXPECT_FALSE(window->properties().isVisible()) << "no offer, nothing to open";
 
     // Prague: the status line says so; the projection stays until the click.
     load({"WAYPOINT;OLDTWN;50.08700000;14.42100000;0;0",
@@ -57,6 +71,10 @@ TEST_F(FittingProjectionOfferTest, DataOutsideTheProjectionGetTheirZoneInOneClic
               "The data lie outside the area of NAD83 / UTM zone 15N. Use WGS 84 / UTM zone "
               "33N? (File, Set Projection)");
     EXPECT_EQ(Settings::get("proj", "proj"), "26915");
+    // A click on the message opens the Projection tab, with the offer.
+    clickMessage();
+    EXPECT_TRUE(window->properties().isVisible());
+    EXPECT_EQ(window->properties().SSTab1->currentIndex(), 0);
     button = offerButton();
     ASSERT_FALSE(button->isHidden());
     EXPECT_EQ(button->text(), "Use WGS 84 / UTM zone 33N (EPSG:32633) for the data");
