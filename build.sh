@@ -24,6 +24,7 @@ PACKAGES=(
     libgdal-dev
     dbus
     qgis python3-qgis python3-mock
+    groff-base
 )
 
 install_missing() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gps/GarminRecords.h"
+#include "sim/DemoSets.h"
 
 #include <QList>
 #include <QString>
@@ -27,9 +28,9 @@ struct SimData {
     void storeWaypoint(const WaypointRecord& waypoint);
     int trackPointCount() const;
 
-    // A few dozen waypoints, two routes and a two-segment track in Yosemite
-    // Valley, California.
-    static SimData demo();
+    // A built-in set: a few dozen waypoints, two routes and a two-segment
+    // track with times and elevations (Itasca: 300 points, Yosemite: 120).
+    static SimData demo(DemoSet set = DemoSet::Itasca);
     // A single track of `points` points (benchmarks, large transfers).
     static SimData longTrack(int points);
 };

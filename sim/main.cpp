@@ -17,10 +17,18 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Simulated handheld GPS receiver"));
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated handheld GPS receiver on a pseudo-terminal: prints \"PTY PATH\" "
+                       "and serves PATH until killed or until standard input closes."));
     parser.addHelpOption();
-    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("GPX file to load"),
+    const QCommandLineOption data(QStringLiteral("data"),
+                                  QStringLiteral("GPX file to load instead of a demo set"),
                                   QStringLiteral("FILE.gpx"));
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        QStringLiteral("Built-in data set: itasca (Itasca State Park, Minnesota; the default) or "
+                       "yosemite (Yosemite Valley, California)"),
+        QStringLiteral("NAME"));
     const QCommandLineOption link(QStringLiteral("link"),
                                   QStringLiteral("Symbolic link to create to the device"),
                                   QStringLiteral("PATH"));
@@ -50,7 +58,7 @@ int main(int argc, char** argv) {
                        "product's; %1; others 160x288x2)")
             .arg(screenProductsText()),
         QStringLiteral("WxHxBITS"));
-    parser.addOptions({data, link, nmea, throttle, product, software, description, protocols,
+    parser.addOptions({data, demo, link, nmea, throttle, product, software, description, protocols,
                        fault, rate, screen});
     parser.process(app);
 
@@ -97,7 +105,23 @@ int main(int argc, char** argv) {
         }
         config.screen = *format;
     }
-    SimData simData = SimData::demo();
+    DemoSet demoSet = DemoSet::Itasca;
+    if (parser.isSet(demo)) {
+        const auto named = demoSetFromName(parser.value(demo));
+        if (!named) {
+            std::fprintf(stderr, "trekora-gpssim: unknown demo %s (known: %s)\n",
+                         qPrintable(parser.value(demo)),
+                         qPrintable(demoSetNames().join(QStringLiteral(", "))));
+            return 2;
+        }
+        if (parser.isSet(data)) {
+            std::fprintf(stderr,
+                         "trekora-gpssim: --demo and --data each name the data: give one\n");
+            return 2;
+        }
+        demoSet = *named;
+    }
+    SimData simData = SimData::demo(demoSet);
     if (parser.isSet(data)) {
         QString error;
         if (!GpxReader::readFile(parser.value(data), simData, &error)) {

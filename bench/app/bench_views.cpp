@@ -85,7 +85,8 @@ void benchScreenImage() {
     sim::SimConfig config;
     config.throttle = true;
     config.productId = 695; // 240×320, 16 bits per pixel
-    sim::SimulatedReceiver unit(config);
+    // The Yosemite set, so the figures stay comparable with earlier runs.
+    sim::SimulatedReceiver unit(config, sim::SimData::demo(sim::DemoSet::Yosemite));
     if (!unit.start()) {
         std::printf("screen image: the simulator did not start\n");
         return;

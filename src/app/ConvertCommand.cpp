@@ -14,6 +14,7 @@
 #include "io/TextFile.h"
 #include "proj/CoordinateSystems.h"
 #include "proj/CurrentProjection.h"
+#include "proj/FittingProjection.h"
 #include "proj/ProjectTable.h"
 #include "table/FieldSettings.h"
 #include "table/GpsTable.h"
@@ -361,11 +362,23 @@ private:
             m_unprojectFailures.add(inverse, m_block.rowRecords);
         }
         if (m_output) {
+            addTableExtent(m_extent, m_table);
             const TableProjection forward = projectTableRows(m_table, true, m_output->definition);
             m_projectFailures.add(forward, m_block.rowRecords);
         }
         // A row whose coordinates could not be converted is not written.
         dropRecordsWithoutCoordinates(m_table, m_output.has_value());
+    }
+
+    // Data outside the output system's area are still written; the script
+    // hears of it on standard error, and the exit status stays as it is.
+    void warnOfExtent() const {
+        const auto extent = m_extent.extent();
+        if (!m_output || !extent || m_output->code.isEmpty())
+            return;
+        const ExtentAdvice advice = adviseOnExtent(*extent, m_output->catalogue, m_output->code);
+        if (advice.outside)
+            say(advice.warning());
     }
 
     void reportLoadFailure(const PassedError& passed) const {
@@ -391,6 +404,7 @@ private:
                 (m_input->code.isEmpty() ? m_input->name : m_input->label())));
         if (m_projectFailures.count() > 0)
             say(m_projectFailures.line(QStringLiteral("projected to ") + m_output->label()));
+        warnOfExtent();
         const bool partial = m_io.report.hasProblems() || m_unprojectFailures.count() > 0 ||
                              m_projectFailures.count() > 0;
         return partial ? ExitStatus::Partial : ExitStatus::Ok;
@@ -407,6 +421,7 @@ private:
     std::optional<CoordinateSystem> m_output;
     FailureTally m_unprojectFailures;
     FailureTally m_projectFailures;
+    ExtentBuilder m_extent;
 };
 
 } // namespace

@@ -16,6 +16,7 @@ const QString kDevice = QStringLiteral("--device");
 const QString kGpsd = QStringLiteral("--gpsd");
 const QString kReplay = QStringLiteral("--replay");
 const QString kReplaySpeed = QStringLiteral("--replay-speed");
+const QString kDemo = QStringLiteral("--demo");
 
 // "--name VALUE" or "--name=VALUE" at arguments[i]; advances i past VALUE.
 std::optional<QString> valueOf(const QString& name, const QStringList& arguments, qsizetype& i,
@@ -65,6 +66,18 @@ void applySources(DeviceOptions& options, const std::optional<QString>& gpsd,
     options.simulate = false; // a named source replaces the simulated receiver
 }
 
+// --demo NAME chooses the simulated receiver's built-in set.
+void applyDemo(DeviceOptions& options, const std::optional<QString>& demo) {
+    if (!demo || !options.error.isEmpty())
+        return;
+    options.demo = sim::demoSetFromName(*demo);
+    if (!options.demo)
+        options.error =
+            QStringLiteral("--demo takes %1").arg(sim::demoSetNames().join(QStringLiteral(" or ")));
+    else if (!options.simulate || !options.simulateFile.isEmpty())
+        options.error = QStringLiteral("--demo goes with --simulate (without a file)");
+}
+
 // The serial port whose device the options replace.
 int currentSerialPort() {
     bool ok = false;
@@ -80,7 +93,7 @@ int currentSerialPort() {
 
 DeviceOptions DeviceOptions::take(const QStringList& arguments) {
     DeviceOptions options;
-    std::optional<QString> gpsd, replay, speed;
+    std::optional<QString> gpsd, replay, speed, demo;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (a == kSimulate) {
@@ -103,10 +116,13 @@ DeviceOptions DeviceOptions::take(const QStringList& arguments) {
             replay = *r;
         } else if (auto n = valueOf(kReplaySpeed, arguments, i, options.error)) {
             speed = *n;
+        } else if (auto d = valueOf(kDemo, arguments, i, options.error)) {
+            demo = *d;
         } else {
             options.remaining << a;
         }
     }
+    applyDemo(options, demo);
     applySources(options, gpsd, replay, speed);
     return options;
 }
@@ -150,7 +166,7 @@ bool DeviceSession::apply(const DeviceOptions& options, QString* error) {
         Settings::set("port", key, options.device);
     if (!options.simulate)
         return true;
-    sim::SimData data = sim::SimData::demo();
+    sim::SimData data = sim::SimData::demo(options.demo.value_or(sim::DemoSet::Itasca));
     if (!options.simulateFile.isEmpty()) {
         data = sim::SimData{};
         if (!sim::GpxReader::readFile(options.simulateFile, data, error))

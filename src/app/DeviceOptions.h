@@ -3,18 +3,22 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace trekora {
 
 namespace sim {
 class SimulatedReceiver;
-}
+enum class DemoSet;
+} // namespace sim
 
 // The device options of the command line, taken out before the rest is read:
 //   --simulate[=FILE.gpx]  a simulated receiver in this process, on a
 //                          pseudo-terminal, becomes the current port's device
 //                          (the demo data, or the file's waypoints, routes
 //                          and tracks);
+//   --demo NAME            the simulated receiver's demo set (itasca, the
+//                          default, or yosemite);
 //   --device PATH          PATH becomes the current port's device;
 //   --gpsd[=HOST:PORT]     the receiver gpsd serves (localhost:2947) does;
 //   --replay FILE [--replay-speed N]
@@ -25,6 +29,7 @@ struct DeviceOptions {
     QStringList remaining; // the other arguments, in order
     bool simulate = false;
     QString simulateFile;
+    std::optional<sim::DemoSet> demo;
     QString device;
     QString error; // a malformed option
 

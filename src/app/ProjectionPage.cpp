@@ -1,5 +1,6 @@
 #include "app/ProjectionPage.h"
 
+#include "app/FittingProjectionOffer.h"
 #include "app/ProjectionChoice.h"
 #include "app/ProjectionMessages.h"
 #include "core/Settings.h"
@@ -52,6 +53,8 @@ ProjectionPage::ProjectionPage(QWidget* parent) : QWidget(parent) {
     lblPRJ = new QLabel(QStringLiteral("PRJ File:"), this);
     tbxPRJ = new QPlainTextEdit(this);
     cmdPRJLoad = new QPushButton(QStringLiteral("Load PRJ"), this);
+    cmdFitData = new QPushButton(this);
+    cmdFitData->hide();
 
     optEPSG->setObjectName(QStringLiteral("optEPSG"));
     optESRI->setObjectName(QStringLiteral("optESRI"));
@@ -63,6 +66,7 @@ ProjectionPage::ProjectionPage(QWidget* parent) : QWidget(parent) {
     cmdNoProj->setObjectName(QStringLiteral("cmdNoProj"));
     tbxPRJ->setObjectName(QStringLiteral("tbxPRJ"));
     cmdPRJLoad->setObjectName(QStringLiteral("cmdPRJLoad"));
+    cmdFitData->setObjectName(QStringLiteral("cmdFitData"));
 
     buildLayout();
     connectControls();
@@ -94,6 +98,7 @@ void ProjectionPage::buildLayout() {
     right->addWidget(cbxPOSCCodes);
     right->addWidget(cmdOrvane);
     right->addWidget(cmdNoProj);
+    right->addWidget(cmdFitData);
 
     auto* prjHeader = new QHBoxLayout;
     prjHeader->addWidget(lblPRJ);
@@ -120,6 +125,7 @@ void ProjectionPage::connectControls() {
     connect(cmdOrvane, &QPushButton::clicked, this, &ProjectionPage::cmdOrvane_Click);
     connect(cmdNoProj, &QPushButton::clicked, this, &ProjectionPage::cmdNoProj_Click);
     connect(cmdPRJLoad, &QPushButton::clicked, this, &ProjectionPage::cmdPRJLoad_Click);
+    connect(cmdFitData, &QPushButton::clicked, this, &ProjectionPage::fittingProjectionChosen);
 }
 
 void ProjectionPage::showCatalogueControls(bool esri) {
@@ -184,6 +190,15 @@ void ProjectionPage::loadProjectionListboxes() {
         cbxPOSCCodes->setEditText(code);
     }
     selectCode(code);
+    showFittingOffer();
+}
+
+void ProjectionPage::showFittingOffer() {
+    const auto& offer = fittingProjectionOffer();
+    cmdFitData->setVisible(offer.has_value());
+    cmdFitData->setText(offer ? QStringLiteral("Use ") + offer->name + QStringLiteral(" (") +
+                                    offer->label() + QStringLiteral(") for the data")
+                              : QString());
 }
 
 void ProjectionPage::selectCode(const QString& code) {
@@ -301,6 +316,7 @@ void ProjectionPage::applyOk(GpsTable& table) {
     if (code == CurrentProjection::code() || !ProjectionCatalogue::instance().findCode(code))
         return;
     Settings::set(QStringLiteral("proj"), QStringLiteral("proj"), code);
+    withdrawFittingProjection();
     const QString prj = tbxPRJ->toPlainText();
     if (!prj.isEmpty())
         CurrentProjection::setPrjText(code, prj);

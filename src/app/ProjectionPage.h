@@ -40,6 +40,9 @@ public:
 
     // Selects a code as a click in the code list does; unknown codes change nothing.
     void selectCode(const QString& code);
+    // Shows the UTM zone on offer for the data as a button, or hides the
+    // button when nothing is on offer.
+    void showFittingOffer();
 
     QRadioButton* optEPSG;
     QRadioButton* optESRI;
@@ -56,6 +59,11 @@ public:
     QLabel* lblPRJ;
     QPlainTextEdit* tbxPRJ;
     QPushButton* cmdPRJLoad;
+    QPushButton* cmdFitData;
+
+signals:
+    // The user pressed the button of the zone on offer.
+    void fittingProjectionChosen();
 
 public slots:
     void optEPSG_Click();

@@ -1,5 +1,6 @@
 #include "app/StatusPanels.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -21,6 +22,7 @@ StatusPanels::StatusPanels(QWidget& window) : QObject(&window) {
     // Long messages are cut at the panel's edge instead of widening the window.
     m_labels[index(Panel::Message)]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_labels[index(Panel::Selection)]->setMinimumWidth(110);
+    m_labels[index(Panel::Message)]->installEventFilter(this);
     m_bar->addWidget(m_labels[index(Panel::Connection)]);
     m_bar->addWidget(m_labels[index(Panel::Message)], 1);
     m_bar->addWidget(m_labels[index(Panel::Selection)]);
@@ -52,6 +54,12 @@ void StatusPanels::flush() {
     for (size_t i = 0; i < m_labels.size(); ++i)
         if (m_labels[i]->text() != m_text[i])
             m_labels[i]->setText(m_text[i]);
+}
+
+bool StatusPanels::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_labels[index(Panel::Message)] && event->type() == QEvent::MouseButtonRelease)
+        emit messageClicked();
+    return QObject::eventFilter(watched, event);
 }
 
 void StatusPanels::showProgress(int done, int total) {

@@ -36,6 +36,13 @@ public:
     bool progressVisible() const;
     int progressValue() const;
 
+signals:
+    // The user clicked the message panel.
+    void messageClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     static size_t index(Panel panel) { return static_cast<size_t>(panel); }
     void flush();

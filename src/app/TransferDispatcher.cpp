@@ -2,6 +2,7 @@
 
 #include "app/ControlStates.h"
 #include "app/DrivePort.h"
+#include "app/FittingProjectionOffer.h"
 #include "app/ProjectionMessages.h"
 #include "app/ReceiverConnection.h"
 #include "app/UploadSequencer.h"
@@ -314,6 +315,7 @@ void TransferDispatcher::endOfDownload() {
     if (!problem.isEmpty())
         userInteraction().message(problem, kTitle, Buttons::Ok, Icon::Critical);
     m_state.currentKind = 0;
+    offerFittingProjection(m_window);
 }
 
 } // namespace trekora

@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "app/DrivePort.h"
+#include "app/FittingProjectionOffer.h"
 #include "app/MapWindowLink.h"
 #include "app/ProjectionChoice.h"
 #include "app/ProjectionMessages.h"
@@ -268,6 +269,7 @@ void frmMain::buildControls() {
 
     m_status = new StatusPanels(*this);
     setStatusBar(m_status->bar());
+    connectFittingOffer(*this, *m_status);
     showConnection();
 
     Form_Resize();
@@ -572,6 +574,7 @@ frmProperties& frmMain::properties() {
             refreshTable();
         });
         m_properties->setProjectionCancel([page] { page->cancel(); });
+        connectFittingOffer(*this, *page);
     }
     return *m_properties;
 }
@@ -674,8 +677,10 @@ void frmMain::mnuAFile_Click() {
 }
 
 void frmMain::mnuFileL_Click() {
-    LoadFromFileCommand(io());
+    const bool loaded = LoadFromFileCommand(io());
     refreshTable();
+    if (loaded)
+        offerFittingProjection(*this);
 }
 
 void frmMain::scheduleTableSync() {

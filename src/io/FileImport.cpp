@@ -444,7 +444,7 @@ bool Open_File(IoContext& io, const QString& path, PassedError* passed) {
     return Open_Textfile(io, path, passed);
 }
 
-void LoadFromFileCommand(IoContext& io) {
+bool LoadFromFileCommand(IoContext& io) {
     FileRequest request;
     request.filter = QStringLiteral(
         "ArcView Shapefile (*.shp)|*.shp|DBase IV (*.dbf)|*.dbf|Text File (*.txt)|*.txt|"
@@ -453,7 +453,7 @@ void LoadFromFileCommand(IoContext& io) {
     request.directory = QDir::currentPath();
     const FileChoice choice = userInteraction().openFile(request);
     if (!choice.accepted())
-        return;
+        return false;
     PassedError passed;
     io.report.clear();
     const bool ok = Open_File(io, choice.path, &passed);
@@ -464,6 +464,7 @@ void LoadFromFileCommand(IoContext& io) {
                                   choice.path,
                               QString());
     showReport(io.report, QStringLiteral("Load From File"));
+    return ok;
 }
 
 } // namespace trekora

@@ -15,6 +15,7 @@ bool Open_DBF(IoContext& io, const QString& path);
 // reader passes on unreported go to `passed`.
 bool Open_File(IoContext& io, const QString& path, PassedError* passed = nullptr);
 // "Load From" → "File...": asks for the file, loads it and says how it went.
-void LoadFromFileCommand(IoContext& io);
+// True when a file was loaded.
+bool LoadFromFileCommand(IoContext& io);
 
 } // namespace trekora

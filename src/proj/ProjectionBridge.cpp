@@ -152,6 +152,7 @@ void ProjectionBridge::reset() {
     m_nad27Grids.clear();
     m_gridsKnown = false;
     m_finerNad83Grids.reset();
+    m_areas.clear();
     m_dataDir.clear();
 }
 
@@ -327,6 +328,44 @@ QString ProjectionBridge::esriWkt(const QString& catalogueName, const QString& c
     QString text = wkt ? QString::fromUtf8(wkt) : QString();
     proj_destroy(crs);
     return text;
+}
+
+namespace {
+
+QByteArray authorityOf(const QString& catalogueName) {
+    return catalogueName.compare(QLatin1String("esri"), Qt::CaseInsensitive) == 0
+               ? QByteArray("ESRI")
+               : QByteArray("EPSG");
+}
+
+} // namespace
+
+std::optional<CrsArea> ProjectionBridge::areaOfUse(const QString& catalogueName,
+                                                   const QString& code) {
+    const QByteArray authority = authorityOf(catalogueName);
+    const QString key = QString::fromLatin1(authority) + u':' + code;
+    if (const auto known = m_areas.constFind(key); known != m_areas.constEnd())
+        return *known;
+    ensureContext();
+    const QByteArray codeText = code.toUtf8();
+    PJ* crs = proj_create_from_database(m_context, authority.constData(), codeText.constData(),
+                                        PJ_CATEGORY_CRS, 0, nullptr);
+    std::optional<CrsArea> result;
+    if (crs) {
+        CrsArea found;
+        if (const char* name = proj_get_name(crs))
+            found.name = QString::fromUtf8(name);
+        LonLatBox box;
+        // PROJ gives -1000 for every bound it does not know.
+        if (proj_get_area_of_use(m_context, crs, &box.west, &box.south, &box.east, &box.north,
+                                 nullptr) &&
+            box.west > -1000)
+            found.area = box;
+        result = found;
+        proj_destroy(crs);
+    }
+    m_areas.insert(key, result);
+    return result;
 }
 
 namespace {

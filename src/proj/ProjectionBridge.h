@@ -1,5 +1,6 @@
 #pragma once
 
+#include "proj/DataExtent.h"
 #include "proj/ProjectionStatus.h"
 
 #include <QHash>
@@ -31,6 +32,12 @@ struct IdentifiedCrs {
     QString code;
     QString name;
     QString definition; // its own PROJ parameters, for a system not identified
+};
+
+// A coordinate system's name and the area PROJ says it is meant for.
+struct CrsArea {
+    QString name;                  // "NAD83 / UTM zone 15N"
+    std::optional<LonLatBox> area; // none when PROJ gives no area
 };
 
 // The program's link to the PROJ library: one context, and one
@@ -68,6 +75,10 @@ public:
     // line; empty when PROJ has no such system.
     QString esriWkt(const QString& catalogueName, const QString& code);
 
+    // The name and area of use of a catalogue code ("epsg" or "esri"
+    // catalogue); std::nullopt when PROJ has no such system. Kept for the run.
+    std::optional<CrsArea> areaOfUse(const QString& catalogueName, const QString& code);
+
     // Reads a WKT coordinate system and identifies it as an EPSG code, or
     // else an ESRI one, when PROJ is confident enough (70 of 100 or more; a
     // .prj written by ESRI software names its datum differently from EPSG,
@@ -101,6 +112,7 @@ private:
     QStringList m_nad27Grids;
     bool m_gridsKnown = false;
     std::optional<bool> m_finerNad83Grids;
+    QHash<QString, std::optional<CrsArea>> m_areas;
 };
 
 // Converts points between WGS 84 longitude/latitude and a projection.

@@ -265,3 +265,33 @@ TEST_F(ConvertCommandTest, GpxNeedsTheKindWhenItHoldsSeveral) {
         << read(gpx).toStdString();
     EXPECT_EQ(runProgram({input, gpx, "--type", "lake"}).status, 2);
 }
+
+// Data outside the output system's area are written all the same; a script
+// hears of it in one warning line, and the exit status does not change.
+TEST_F(ConvertCommandTest, WarnsOfDataOutsideTheOutputSystemsArea) {
+    const QString prague =
+        write("prague.csv", "ident,lat,long\r\nA,50.08,14.42\r\nB,50.09,14.44\r\n");
+    const QString itasca =
+        write("itasca.csv", "ident,lat,long\r\nA,47.19,-95.17\r\nB,47.24,-95.21\r\n");
+    const QByteArray warning =
+        "convert: warning: the data lie outside the area of NAD83 / UTM zone 15N (EPSG:26915); "
+        "WGS 84 / UTM zone 33N (EPSG:32633) fits them\n";
+    struct Case {
+        QString input;
+        const char* code;
+        bool warned;
+    };
+    const Case cases[] = {
+        {prague, "26915", true},
+        {prague, "32633", false},
+        {itasca, "26915", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 in %2").arg(c.input, c.code).toStdString());
+        const Run run = runProgram({c.input, scratchPath("out.csv"), "--proj", c.code});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith("wrote 2 records to "));
+        EXPECT_EQ(run.err.contains(warning), c.warned) << run.err.toStdString();
+        EXPECT_EQ(run.err.contains("warning"), c.warned) << run.err.toStdString();
+    }
+}

@@ -1,6 +1,7 @@
 // The receiver options of the command line, taken out before the rest.
 #include "app/DeviceOptions.h"
 #include "core/Settings.h"
+#include "sim/DemoSets.h"
 #include "sim/SimulatedReceiver.h"
 #include "support/TestEnvironment.h"
 
@@ -69,4 +70,30 @@ TEST_F(DeviceSessionTest, ANamedDeviceSetsTheKeptDriveAsideForTheRun) {
     EXPECT_EQ(Settings::get("port", "drive"), "/media/u/GARMIN");
     EXPECT_EQ(Settings::get("port", "driveLabel"), "GARMIN");
     EXPECT_FALSE(Settings::contains("port", "device1"));
+}
+
+TEST(DeviceOptions, DemoChoosesTheSimulatedReceiversDataSet) {
+    struct Case {
+        QStringList arguments;
+        std::optional<sim::DemoSet> demo;
+        QString error; // the start of the message
+    };
+    const Case cases[] = {
+        {{"--simulate"}, std::nullopt, {}},
+        {{"--simulate", "--demo", "yosemite"}, sim::DemoSet::Yosemite, {}},
+        {{"--demo=Itasca", "--simulate"}, sim::DemoSet::Itasca, {}},
+        {{"--simulate", "--demo", "everest"}, std::nullopt, "--demo takes itasca or yosemite"},
+        {{"--demo", "yosemite"}, std::nullopt, "--demo goes with --simulate"},
+        {{"--simulate=walk.gpx", "--demo", "yosemite"}, std::nullopt, "--demo goes with"},
+        {{"--simulate", "--demo"}, std::nullopt, "--demo needs a value"},
+    };
+    for (const Case& c : cases) {
+        const DeviceOptions o = DeviceOptions::take(c.arguments);
+        const std::string what = c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(o.error.startsWith(c.error)) << what << ": " << o.error.toStdString();
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(o.demo, c.demo) << what;
+            EXPECT_TRUE(o.remaining.isEmpty()) << what;
+        }
+    }
 }

@@ -448,6 +448,31 @@ TEST_F(ReceiverTest, QuietDownloadWritesAProjectedShapefileAndExits) {
     EXPECT_EQ(cell(3, "x_proj").left(9), "577432.18"); // 92 W 46 N in UTM zone 15
 }
 
+// Yosemite in NAD83 / UTM zone 15N: the window offers zone 11N and changes
+// nothing; a quiet task only warns, and its result is not affected.
+TEST_F(ReceiverTest, ADownloadOutsideTheProjectionNamesTheFittingZone) {
+    Settings::set("proj", "proj", "26915");
+    startWith(kNewer, SimData::demo(DemoSet::Yosemite));
+    window->mnuWDownload_Click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(window->statusPanel(2), "The data lie outside the area of NAD83 / UTM zone 15N. "
+                                      "Use NAD83 / UTM zone 11N? (File, Set Projection)");
+    EXPECT_EQ(Settings::get("proj", "proj"), "26915");
+}
+
+TEST_F(ReceiverTest, AQuietDownloadOutsideTheProjectionOnlyWarns) {
+    const QString path = scratchPath("y.shp");
+    startWith(kNewer, SimData::demo(DemoSet::Yosemite), Fault::None,
+              {QStringLiteral("quiet,download,waypoint,point,") + path + QStringLiteral(",26915")});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->statusPanel(2).startsWith("Shapefile saved"); }, 10000));
+    EXPECT_TRUE(window->quietDriver().lastResult());
+    EXPECT_EQ(window->quietDriver().reports(),
+              QStringList{"trekora: warning: the data lie outside the area of NAD83 / UTM zone 15N "
+                          "(EPSG:26915); NAD83 / UTM zone 11N (EPSG:26911) fits them"});
+    EXPECT_EQ(Settings::get("proj", "proj"), "26915");
+}
+
 TEST_F(ReceiverTest, QuietUploadLoadsTheFileAndUploads) {
     const QString path = scratchPath("t.txt");
     QFile file(path);

@@ -109,7 +109,7 @@ protected:
         TestEnvironment::TearDown();
     }
 
-    void startSim(SimConfig config = {}, const SimData& data = SimData::demo()) {
+    void startSim(SimConfig config = {}, const SimData& data = SimData::demo(DemoSet::Yosemite)) {
         config.ackTimeoutMs = 250;
         config.retries = 2;
         sim = std::make_unique<SimulatedReceiver>(config, data);
@@ -201,7 +201,7 @@ TEST_F(GarminLinkSim, ProductDataAndCapabilitiesArriveBeforeTheRequestReturns) {
 }
 
 TEST_F(GarminLinkSim, DownloadsWaypointsRoutesAndTracks) {
-    const SimData demo = SimData::demo();
+    const SimData demo = SimData::demo(DemoSet::Yosemite);
     for (const Family& family : kFamilies) {
         SCOPED_TRACE(family.name);
         SimConfig config;
@@ -354,7 +354,8 @@ TEST_F(GarminLinkSim, PositionStreamDeliversPvtRecords) {
     EXPECT_EQ(pvt.fix, 3);
     EXPECT_NEAR(pvt.latitude, 37.74, 0.05);
     EXPECT_NEAR(pvt.longitude, -119.6, 0.1);
-    EXPECT_NEAR(pvt.alt + pvt.msl_hght, SimData::demo().tracks[0].points[0].altitude, 0.01);
+    EXPECT_NEAR(pvt.alt + pvt.msl_hght,
+                SimData::demo(DemoSet::Yosemite).tracks[0].points[0].altitude, 0.01);
     EXPECT_LT(pvt.epe, 1e9f);
     EXPECT_EQ(pvt.leap_scnds, 18);
     // The time the record carries is now.
@@ -404,7 +405,7 @@ TEST_F(GarminLinkSim, BaudRateChangesAndIsNegotiated) {
     EXPECT_EQ(link.Settings(), QStringLiteral("115200,N,8,1"));
     link.DownloadWaypoints();
     ASSERT_TRUE(waitFor([&] { return rec.completes == 1; }));
-    EXPECT_EQ(rec.waypoints.size(), SimData::demo().waypoints.size());
+    EXPECT_EQ(rec.waypoints.size(), SimData::demo(DemoSet::Yosemite).waypoints.size());
 
     // The unit offers 19200 for 28800: the link runs at the offer.
     EXPECT_FALSE(link.ChangeBaudRate(28800));
@@ -426,7 +427,7 @@ TEST_F(GarminLinkSim, EachInjectedFaultIsSurvivedAndReported) {
         {Fault::NakAll, true, 2},           {Fault::Mute, true, 1},
         {Fault::StopMidTransfer, false, 3}, {Fault::Vanish, false, 4},
     };
-    const int demoWaypoints = static_cast<int>(SimData::demo().waypoints.size());
+    const int demoWaypoints = static_cast<int>(SimData::demo(DemoSet::Yosemite).waypoints.size());
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.fault));
         SimConfig config;
@@ -545,7 +546,7 @@ TEST_F(GarminLinkSim, ALostDeviceIsReopenedWhenTheUserRetries) {
     const auto received = rec.waypoints.size();
     link.DownloadWaypoints();
     ASSERT_TRUE(waitFor([&] { return rec.completes == before + 1; }));
-    EXPECT_EQ(rec.waypoints.size() - received, SimData::demo().waypoints.size());
+    EXPECT_EQ(rec.waypoints.size() - received, SimData::demo(DemoSet::Yosemite).waypoints.size());
 }
 
 TEST_F(GarminLinkSim, ThrottledSimulatorStillServesEveryTransfer) {
@@ -574,7 +575,7 @@ TEST_F(GarminLinkSim, AUnitWithoutProtocolArrayIsTakenForAClassicOne) {
     EXPECT_EQ(link.TrackPointType(), QStringLiteral("D300"));
     link.DownloadWaypoints();
     ASSERT_TRUE(waitFor([&] { return rec.completes == 1; }));
-    ASSERT_EQ(rec.waypoints.size(), SimData::demo().waypoints.size());
+    ASSERT_EQ(rec.waypoints.size(), SimData::demo(DemoSet::Yosemite).waypoints.size());
     EXPECT_EQ(rec.waypoints[2].ident, QStringLiteral("ELCAP"));
     EXPECT_TRUE(rec.problems.isEmpty());
 }
@@ -620,7 +621,7 @@ TEST_F(GarminLinkSim, TypedEventsCarryTheRecordsOfThePacketStream) {
     EXPECT_EQ(finished, kinds);
     ASSERT_EQ(started.size(), 3);
     EXPECT_EQ(started[0].first, gps::TransferKind::Waypoints);
-    EXPECT_EQ(started[0].second, SimData::demo().waypoints.size());
+    EXPECT_EQ(started[0].second, SimData::demo(DemoSet::Yosemite).waypoints.size());
     EXPECT_EQ(started[2].second, link.RecordCount());
 
     // The position stream reaches a position source as fixes.
@@ -675,7 +676,7 @@ TEST_F(GarminLinkSim, HandlersThatLetEventsRunDoNotMixUpWaitsOrRecords) {
     link.DownloadWaypoints();
     ASSERT_TRUE(waitFor([&] { return rec.completes == 1; }));
     QStringList expected;
-    for (const WaypointRecord& w : SimData::demo().waypoints)
+    for (const WaypointRecord& w : SimData::demo(DemoSet::Yosemite).waypoints)
         expected << w.ident;
     ASSERT_TRUE(nextRead);
     typed.sort();

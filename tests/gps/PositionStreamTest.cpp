@@ -49,7 +49,7 @@ protected:
     // Runs the unit in the given mode for `ms` and records what arrives.
     void run(SimConfig config, int ms, Stream& out) {
         config.ackTimeoutMs = 250;
-        sim = std::make_unique<SimulatedReceiver>(config);
+        sim = std::make_unique<SimulatedReceiver>(config, SimData::demo(DemoSet::Yosemite));
         QString error;
         ASSERT_TRUE(sim->start(&error)) << error.toStdString();
         sim->assignToPort(1);
