@@ -23,6 +23,7 @@ PACKAGES=(
     libexiv2-dev exiv2
     libgdal-dev
     dbus
+    fonts-dejavu-core
 )
 
 install_missing() {

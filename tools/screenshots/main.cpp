@@ -39,6 +39,8 @@
 #include "sim/PositionWalk.h"
 #include "sim/SimulatedReceiver.h"
 #include "table/GpsTable.h"
+#include "tools/HotlinkMatch.h"
+#include "tools/HotlinkTime.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,7 +57,10 @@
 #include <QTextStream>
 #include <QTimeZone>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <exiv2/exiv2.hpp>
 #include <functional>
 #include <memory>
 
@@ -137,22 +142,46 @@ QWidget* openedMenu(frmMain& window, QMenu* menu) {
     return menu;
 }
 
-// A few photographs for the hot-link window to list.
-void writePhotos(const QString& folder) {
+// Photographs taken on the walk: each carries, in its EXIF recording time,
+// the time of one track point, as a camera beside the receiver would.
+void writePhotos(const QString& folder, const QList<QDateTime>& times) {
     QDir().mkpath(folder);
     const QColor colours[] = {QColor(70, 120, 60), QColor(90, 110, 150), QColor(150, 120, 70)};
-    int n = 1;
-    for (const QColor& c : colours) {
+    for (int n = 0; n < times.size(); ++n) {
         QImage photo(320, 240, QImage::Format_RGB32);
-        photo.fill(c);
+        photo.fill(colours[n % 3]);
         QPainter painter(&photo);
         painter.setPen(Qt::white);
-        painter.drawText(photo.rect(), Qt::AlignCenter, QStringLiteral("IMG_%1").arg(n));
+        painter.drawText(photo.rect(), Qt::AlignCenter, QStringLiteral("IMG_%1").arg(n + 1));
         painter.end();
-        photo.save(QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(n, 4, 10, QChar('0'))),
-                   "JPEG");
-        ++n;
+        const QString path =
+            QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(n + 1, 4, 10, QChar('0')));
+        if (!photo.save(path, "JPEG"))
+            continue;
+        try {
+            auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+            image->readMetadata();
+            Exiv2::ExifData exif = image->exifData();
+            exif["Exif.Photo.DateTimeOriginal"] =
+                times[n].toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toStdString();
+            image->setExifData(exif);
+            image->writeMetadata();
+        } catch (const std::exception&) {
+            // A photo without a time still shows in the list.
+        }
     }
+}
+
+// The times of a few of the table's records, a little after each.
+QList<QDateTime> recordTimes(const GpsTable& table, std::initializer_list<int> rows) {
+    QList<QDateTime> times;
+    for (int row : rows) {
+        const std::optional<QString> text = tools::RecordTimeText(table, row);
+        const std::optional<tools::TimeStamp> t = text ? tools::RecordTime(*text) : std::nullopt;
+        if (t)
+            times << QDateTime::fromSecsSinceEpoch(t->wall + 7, QTimeZone::utc());
+    }
+    return times;
 }
 
 // Live sentences as a unit in NMEA mode sends them, for the viewer.
@@ -165,6 +194,13 @@ void feedSentences(ReceiverViews& views, const sim::SimData& data) {
             views.feedSentence(QString::fromLatin1(line).trimmed());
         walk.advance(1);
     }
+}
+
+// EPSG code of the NAD83 / UTM zone holding the data's first waypoint.
+QString utmZoneCode(const sim::SimData& data) {
+    const double longitude = data.waypoints.isEmpty() ? -93.0 : data.waypoints.first().longitude;
+    const int zone = std::clamp(static_cast<int>(std::floor((longitude + 180.0) / 6.0)) + 1, 1, 23);
+    return QString::number(26900 + zone);
 }
 
 class Session {
@@ -182,7 +218,9 @@ public:
         }
         m_sim->assignToPort(1);
         Settings::set("port", "port", "1");
-        Settings::set("proj", "proj", "26915");
+        // The pictures show projected coordinates that make sense: the NAD83
+        // UTM zone of the demo data.
+        Settings::set("proj", "proj", utmZoneCode(m_data));
         m_window = std::make_unique<frmMain>(StartOptions{{}, false});
         m_window->setUrlOpener([](const QUrl&) { return false; });
         m_window->Form_Load();
@@ -212,8 +250,9 @@ public:
         m_camera.take("main-window", &w);
 
         shootProperties();
-        shootFieldTools();
+        shootCep();
         shootMap();
+        shootPhotos();
         shootReceiverViews();
         shootRealTime();
     }
@@ -316,7 +355,7 @@ private:
         w.properties().hide();
     }
 
-    void shootFieldTools() {
+    void shootCep() {
         frmMain& w = *m_window;
         w.table().ClearSelection();
         w.mnuCEP_Click();
@@ -327,13 +366,22 @@ private:
             m_camera.take("cep", cep);
             cep->hide();
         }
+    }
 
+    void shootPhotos() {
+        frmMain& w = *m_window;
+        // Photos are matched to track points by their times.
+        w.mnuTDownload_Click();
+        waitIdle();
         const QString photos = QDir(m_scratch).filePath(QStringLiteral("Photos"));
-        writePhotos(photos);
+        writePhotos(photos, recordTimes(w.table(), {12, 40, 75, 100}));
+        // Track points are 30 s apart: a threshold of 20 s links each photo to one.
+        Settings::set("hotlink", "threshold", "0:0:20");
         w.mnuHotlink_Click();
         if (frmHotlinking* hotlink = w.hotlinkWindow()) {
             hotlink->resize(900, 600);
             hotlink->setFolder(photos);
+            hotlink->cmdMatch_Click();
             m_camera.take("hotlink", hotlink);
             frmTimeCalibrate* calibrate = hotlink->timeCalibrate();
             calibrate->load(QStringLiteral("0:05:00"), QStringLiteral("0"));
@@ -405,6 +453,9 @@ private:
 
 } // namespace
 
+// The whole run takes some 15 seconds.
+constexpr int kGiveUpMs = 180000;
+
 // The offscreen platform cannot raise windows or pass size hints on; saying
 // so for every window would bury the list of pictures written.
 void quietPlatform(QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -438,6 +489,18 @@ int main(int argc, char** argv) {
         return 1;
     Settings::useFile(scratch.filePath(QStringLiteral("trekora.ini")));
     AppPaths::setDataDir(QStringLiteral(TREKORA_DATA_DIR));
+
+    // A dialog that shows itself modally, outside the user-interaction
+    // channel, would wait for a click forever: name it and give up.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        const QWidget* modal = QApplication::activeModalWidget();
+        std::fprintf(stderr, "trekora-screenshots: stuck%s%s\n", modal ? " in " : "",
+                     modal ? qPrintable(modal->windowTitle()) : "");
+        std::_Exit(1);
+    });
+    watchdog.start(kGiveUpMs);
 
     Camera camera(folder);
     int status = 1;
