@@ -307,7 +307,8 @@ private:
         w.shapeDialog().hide();
 
         frmWptSelect picker(w.symbolIcons(), w.d103Symbols(), &w);
-        picker.FillSymbolList(true, false);
+        picker.optSort[1]->setChecked(true);
+        picker.optSort_Click(1);
         picker.resize(picker.width(), 460);
         m_camera.take("symbol-picker", &picker);
         picker.hide();
@@ -429,7 +430,7 @@ private:
 
     void shootRealTime() {
         frmMain& w = *m_window;
-        Settings::set("realtime", "showgraphics", "True");
+        Settings::set("realtime", "showgraphics", "1");
         w.menus().mnuStartRT->trigger();
         RealTimeController& rt = w.realTime();
         waitFor([&w] { return w.table().recordCount() >= 6; }, 20000);
