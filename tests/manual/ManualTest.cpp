@@ -172,8 +172,12 @@ TEST(Manual, EveryPageIsReachedFromTheIndexAndEveryLinkResolves) {
 TEST(Manual, EveryScreenshotIsTakenAndShown) {
     Manual manual(kSourceManual);
     manual.walk();
+    const QString text = readableText(manual);
     QSet<QString> listed;
     for (const manual::Shot& shot : manual::kShots) {
+        const QString title =
+            QString::fromUtf8(shot.title.data(), static_cast<qsizetype>(shot.title.size()));
+        EXPECT_TRUE(text.contains(title)) << "the manual does not name " << title.toStdString();
         const QString file = QStringLiteral("images/") + shotName(shot) + QStringLiteral(".png");
         listed.insert(file);
         const QImage picture(QDir(kSourceManual).filePath(file));

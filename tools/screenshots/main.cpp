@@ -84,6 +84,17 @@ void settle(int ms = 150) {
     waitFor([] { return false; }, ms);
 }
 
+QString text(std::string_view view) {
+    return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+}
+
+QString listedTitle(const QString& file) {
+    for (const manual::Shot& shot : manual::kShots)
+        if (text(shot.file) == file)
+            return text(shot.title);
+    return {};
+}
+
 class Camera {
 public:
     explicit Camera(QString folder) : m_folder(std::move(folder)) {}
@@ -98,6 +109,13 @@ public:
         widget->show();
         widget->raise();
         settle();
+        // The manual names the window by the title the list gives.
+        const QString title = listedTitle(name);
+        if (!title.isEmpty() && !widget->windowTitle().startsWith(title)) {
+            fail(name, QStringLiteral("the window is called \"%1\", the list says \"%2\"")
+                           .arg(widget->windowTitle(), title));
+            return;
+        }
         const QString path = QDir(m_folder).filePath(name + QStringLiteral(".png"));
         // Each picture is written whole beside the old one, then renamed over it.
         const QImage picture = widget->grab().toImage();
