@@ -25,6 +25,7 @@ PACKAGES=(
     dbus
     qgis python3-qgis python3-mock
     groff-base
+    fonts-dejavu-core
 )
 
 install_missing() {

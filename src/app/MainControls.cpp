@@ -97,8 +97,13 @@ void MainControls::layout(QSize windowSize, int fontHeight) {
         std::max(180, lblGPSDesc1->fontMetrics().horizontalAdvance(lblGPSDesc1->text()) + 4);
     lblGPSDesc1->setGeometry(8, labelTop, descriptionWidth, labelHeight);
     int labelLeft = 8 + descriptionWidth + 4;
-    for (const auto& [label, width] : {std::pair{lbllat, 84}, std::pair{lbllon, 84},
-                                       std::pair{lblAlt, 64}, std::pair{lblepe, 64}}) {
+    // Altitude and error carry their unit word ("1208 meters"): room for a
+    // long one, so that it is never cut.
+    const int measureWidth =
+        std::max(64, lblAlt->fontMetrics().horizontalAdvance(QStringLiteral("-9999.9 meters")) + 4);
+    for (const auto& [label, width] :
+         {std::pair{lbllat, 84}, std::pair{lbllon, 84}, std::pair{lblAlt, measureWidth},
+          std::pair{lblepe, measureWidth}}) {
         label->setGeometry(labelLeft, labelTop, width, labelHeight);
         labelLeft += width + 4;
     }

@@ -251,7 +251,7 @@ TEST_F(MainWindowTest, HelpOpensTheManualOrWarnsWhereItLooked) {
     ASSERT_NE(window->helpWindow(), nullptr);
     EXPECT_TRUE(window->helpWindow()->isVisible());
     EXPECT_EQ(window->helpWindow()->txtManual->source(), opened);
-    EXPECT_TRUE(window->helpWindow()->txtManual->toPlainText().contains("Editing the table"));
+    EXPECT_TRUE(window->helpWindow()->txtManual->toPlainText().contains("Getting started"));
     EXPECT_EQ(ui.messages().size(), 1);
 }
 
