@@ -15,7 +15,7 @@ constexpr qint64 kPauseAfterSlowMs = 30000;
 QgisLink::QgisLink() : m_host(hosts::qgis::socketName()) {}
 
 hosts::MapHost* QgisLink::host() {
-    if (m_host.channel().isOpen())
+    if (m_host.channel().stillOpen())
         return &m_host;
     if (m_slowSince.isValid() && !m_slowSince.hasExpired(kPauseAfterSlowMs))
         return nullptr;

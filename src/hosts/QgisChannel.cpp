@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <cerrno>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,6 +25,18 @@ QgisChannel::QgisChannel(QString socketName) : m_name(std::move(socketName)) {}
 
 bool QgisChannel::isOpen() const {
     return m_socket.state() == QLocalSocket::ConnectedState;
+}
+
+bool QgisChannel::stillOpen() {
+    if (!isOpen())
+        return false;
+    const int fd = static_cast<int>(m_socket.socketDescriptor());
+    char byte = 0;
+    const ssize_t peeked = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (peeked > 0 || (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)))
+        return true;
+    close();
+    return false;
 }
 
 void QgisChannel::close() {

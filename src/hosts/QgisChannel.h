@@ -27,6 +27,11 @@ public:
     // Connects and says hello; false when no compatible plugin answers.
     bool open();
     bool isOpen() const;
+    // Whether the connection is open and QGIS has not hung up since the
+    // last call. The socket's own state only learns of a hang-up when the
+    // event loop runs, so this asks the socket itself; a hung-up
+    // connection is closed.
+    bool stillOpen();
     void close();
 
     QJsonValue call(const QString& op, const QJsonObject& args = {}, Wait wait = Wait::Short);

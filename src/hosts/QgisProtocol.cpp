@@ -133,6 +133,11 @@ GraphicSymbol symbolFrom(const QJsonValue& v) {
 } // namespace
 
 QString socketName() {
+    // TREKORA_QGIS_SOCKET points a run elsewhere: the test suite and the
+    // screenshot program use it so that a QGIS the user has open is left alone.
+    const QString chosen = qEnvironmentVariable("TREKORA_QGIS_SOCKET");
+    if (!chosen.isEmpty())
+        return chosen;
     return QStringLiteral("trekora-qgis-%1").arg(::getuid());
 }
 

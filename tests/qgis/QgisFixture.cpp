@@ -6,22 +6,6 @@
 
 namespace trekora::test {
 
-namespace {
-
-const QString kPython = QStringLiteral("/usr/bin/python3");
-
-} // namespace
-
-bool pyQgisInstalled() {
-    static const bool installed = [] {
-        QProcess probe;
-        probe.start(kPython, {QStringLiteral("-c"), QStringLiteral("import qgis.core")});
-        return probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit &&
-               probe.exitCode() == 0;
-    }();
-    return installed;
-}
-
 void QgisFixture::SetUp() {
     TestEnvironment::SetUp();
     if (!pyQgisInstalled())
@@ -33,23 +17,8 @@ void QgisFixture::SetUp() {
 }
 
 void QgisFixture::startQgis(const QString& crs) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // The sanitizer runtime of this test must not be loaded into Python.
-    env.remove(QStringLiteral("LD_PRELOAD"));
-    // The plugin is imported from the source tree: leave no byte code there.
-    env.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));
-    qgisProcess.setProcessEnvironment(env);
-    qgisProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList arguments{QStringLiteral(TREKORA_QGIS_DRIVER),
-                          QStringLiteral(TREKORA_QGIS_PLUGIN_PARENT), socket};
-    if (!crs.isEmpty())
-        arguments << crs;
-    qgisProcess.start(kPython, arguments);
-    ASSERT_TRUE(qgisProcess.waitForStarted(10000));
-    while (!qgisProcess.canReadLine())
-        ASSERT_TRUE(qgisProcess.waitForReadyRead(60000)) << "QGIS did not start";
-    ASSERT_EQ(qgisProcess.readLine().trimmed(), "READY");
+    const QString error = startQgisDriver(qgisProcess, socket, crs);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     host = std::make_unique<hosts::QgisHost>(socket);
     ASSERT_TRUE(host->present());
     bridge = std::make_unique<hosts::CArcMap>(*host, app);

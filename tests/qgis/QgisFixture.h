@@ -3,6 +3,7 @@
 #include "hosts/CArcMap.h"
 #include "hosts/HostsTestSupport.h"
 #include "hosts/QgisHost.h"
+#include "support/QgisDriver.h"
 
 #include <QJsonObject>
 #include <QProcess>
@@ -36,8 +37,5 @@ protected:
     std::unique_ptr<hosts::QgisHost> host;
     std::unique_ptr<hosts::CArcMap> bridge;
 };
-
-// Whether /usr/bin/python3 imports qgis.core (checked once).
-bool pyQgisInstalled();
 
 } // namespace trekora::test

@@ -14,7 +14,7 @@ class QgisPluginInstallTest : public TestEnvironment {
 protected:
     void SetUp() override {
         TestEnvironment::SetUp();
-        install.pluginSource = QStringLiteral(TREKORA_QGIS_PLUGIN_PARENT "/trekora_bridge");
+        install.pluginSource = QStringLiteral(TREKORA_SOURCE_DIR "/data/qgis/trekora_bridge");
         install.profileDir = scratchPath("profile");
     }
     QString ini() const { return scratchPath("profile/QGIS/QGIS3.ini"); }

@@ -17,7 +17,9 @@ MAX_LINE = 64 * 1024 * 1024
 
 
 def socket_name(uid=None):
-    """The socket both sides derive from the user id."""
+    """The socket both sides derive from the user id (or TREKORA_QGIS_SOCKET)."""
+    if uid is None and os.environ.get("TREKORA_QGIS_SOCKET"):
+        return os.environ["TREKORA_QGIS_SOCKET"]
     return "trekora-qgis-%d" % (os.getuid() if uid is None else uid)
 
 
