@@ -9,6 +9,7 @@
 #include "io/IoContext.h"
 #include "proj/ProjectTable.h"
 #include "support/GdalMapHost.h"
+#include "support/QuietBridgeHost.h"
 #include "table/FieldSettings.h"
 #include "table/GpsTable.h"
 
@@ -26,30 +27,12 @@ using namespace trekora;
 
 const QString kUtm15 = QStringLiteral("+proj=utm +zone=15 +datum=WGS84 +units=m +no_defs");
 
-class BenchHost : public hosts::BridgeHost {
+class BenchHost : public bench::QuietBridgeHost {
 public:
     IoContext& io() override { return m_io; }
-    void setMessage(const QString&) override {}
     // Yes to "Too Many Points": the bench loads them all.
     Answer tell(const QString&, const QString&, Buttons, Icon) override { return Answer::Yes; }
-    void setBusy(bool) override {}
-    void tableChanged() override {}
-    bool commandEnabled(hosts::HostCommand) override { return false; }
-    void runCommand(hosts::HostCommand) override {}
-    bool quietDownload(const QString&, const QString&, const QString&, const QString&) override {
-        return false;
-    }
-    bool quietUpload(const QString&, const QString&, const QString&) override { return false; }
-    void setMinimizeMode() override {}
     QString productDescription() override { return QStringLiteral("GPSMAP 60CSx Software 1"); }
-    hosts::PositionCaptions currentPosition() override { return {}; }
-    void setStaysOnTop(bool) override {}
-    void setMainWindowVisible(bool) override {}
-    std::optional<int> chooseLayer(const QStringList&) override { return std::nullopt; }
-    hosts::WaitEnd waitFor(const std::function<bool()>&, int, const QString&) override {
-        return hosts::WaitEnd::TimedOut;
-    }
-    void letEventsRun() override { QCoreApplication::processEvents(); }
 
     HeadlessTableHost tableHost;
     GpsTable table{tableHost};

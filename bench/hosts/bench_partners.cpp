@@ -7,6 +7,7 @@
 #include "hosts/DesktopBridges.h"
 #include "io/FieldMapping.h"
 #include "io/IoContext.h"
+#include "support/QuietBridgeHost.h"
 #include "table/GpsTable.h"
 
 #include <QCoreApplication>
@@ -24,29 +25,9 @@ namespace {
 using namespace trekora;
 
 // The bridges need a main window only for the table and for letting events run.
-class BenchHost : public hosts::BridgeHost {
+class BenchHost : public bench::QuietBridgeHost {
 public:
     IoContext& io() override { return m_io; }
-    void setMessage(const QString&) override {}
-    Answer tell(const QString&, const QString&, Buttons, Icon) override { return Answer::Ok; }
-    void setBusy(bool) override {}
-    void tableChanged() override {}
-    bool commandEnabled(hosts::HostCommand) override { return false; }
-    void runCommand(hosts::HostCommand) override {}
-    bool quietDownload(const QString&, const QString&, const QString&, const QString&) override {
-        return false;
-    }
-    bool quietUpload(const QString&, const QString&, const QString&) override { return false; }
-    void setMinimizeMode() override {}
-    QString productDescription() override { return {}; }
-    hosts::PositionCaptions currentPosition() override { return {}; }
-    void setStaysOnTop(bool) override {}
-    void setMainWindowVisible(bool) override {}
-    std::optional<int> chooseLayer(const QStringList&) override { return std::nullopt; }
-    hosts::WaitEnd waitFor(const std::function<bool()>&, int, const QString&) override {
-        return hosts::WaitEnd::TimedOut;
-    }
-    void letEventsRun() override { QCoreApplication::processEvents(); }
 
 private:
     HeadlessTableHost m_tableHost;

@@ -14,6 +14,7 @@
 #include "io/FieldMapping.h"
 #include "io/IoContext.h"
 #include "io/ShapefileExport.h"
+#include "support/QuietBridgeHost.h"
 #include "table/FieldSettings.h"
 #include "table/GpsTable.h"
 
@@ -40,30 +41,12 @@ const QByteArray kUtm15Prj =
     "PARAMETER[\"Central_Meridian\",-93.0],PARAMETER[\"Scale_Factor\",0.9996],"
     "PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]";
 
-class BenchHost : public hosts::BridgeHost {
+class BenchHost : public bench::QuietBridgeHost {
 public:
     IoContext& io() override { return m_io; }
-    void setMessage(const QString&) override {}
     Answer tell(const QString& text, const QString&, Buttons, Icon) override {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return Answer::Ok;
-    }
-    void setBusy(bool) override {}
-    void tableChanged() override {}
-    bool commandEnabled(hosts::HostCommand) override { return false; }
-    void runCommand(hosts::HostCommand) override {}
-    bool quietDownload(const QString&, const QString&, const QString&, const QString&) override {
-        return false;
-    }
-    bool quietUpload(const QString&, const QString&, const QString&) override { return false; }
-    void setMinimizeMode() override {}
-    QString productDescription() override { return QString(); }
-    hosts::PositionCaptions currentPosition() override { return {}; }
-    void setStaysOnTop(bool) override {}
-    void setMainWindowVisible(bool) override {}
-    std::optional<int> chooseLayer(const QStringList&) override { return std::nullopt; }
-    hosts::WaitEnd waitFor(const std::function<bool()>&, int, const QString&) override {
-        return hosts::WaitEnd::TimedOut;
     }
     void letEventsRun() override {}
 
