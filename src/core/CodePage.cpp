@@ -1,6 +1,7 @@
 #include "core/CodePage.h"
 
 #include "core/AnsiCodePage.h"
+#include "core/Utf8Sequence.h"
 
 #include <QHash>
 #include <algorithm>
@@ -158,35 +159,11 @@ bool looksLikeUtf8(QByteArrayView bytes) {
             ++i;
             continue;
         }
-        // Lead byte: its length, and the smallest code point it may carry.
-        qsizetype length = 0;
-        char32_t c = 0;
-        char32_t smallest = 0;
-        if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-            c = b & 0x1F;
-            smallest = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            c = b & 0x0F;
-            smallest = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            c = b & 0x07;
-            smallest = 0x10000;
-        } else {
+        const Utf8Sequence s = decodeUtf8Sequence(
+            reinterpret_cast<const unsigned char*>(bytes.data()) + i, size_t(bytes.size() - i));
+        if (s.length == 0)
             return false;
-        }
-        if (i + length > bytes.size())
-            return false;
-        for (qsizetype k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            return false;
+        const auto length = qsizetype(s.length);
         beyondAscii = true;
         i += length;
     }

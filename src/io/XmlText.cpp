@@ -1,5 +1,7 @@
 #include "io/XmlText.h"
 
+#include "core/Utf8Sequence.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -25,36 +27,10 @@ bool plainWord(const char* p) {
 // Length of the UTF-8 sequence at `p` (at most `left` bytes there), 0 when
 // it is bad; `incomplete` when it is cut off by the end of the bytes.
 size_t sequence(const unsigned char* p, size_t left, bool& incomplete, char32_t& code) {
-    const unsigned char c = p[0];
-    size_t length;
-    char32_t min;
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-        code = c & 0x1F;
-        min = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        code = c & 0x0F;
-        min = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        code = c & 0x07;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    for (size_t i = 1; i < length; ++i) {
-        if (i >= left) {
-            incomplete = true;
-            return 0;
-        }
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (p[i] & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    return length;
+    const Utf8Sequence s = decodeUtf8Sequence(p, left);
+    incomplete = s.incomplete;
+    code = s.code;
+    return s.length;
 }
 
 bool isXmlChar(char32_t c) {
