@@ -5,6 +5,7 @@
 #include "core/FileNumber.h"
 #include "core/TextConventions.h"
 #include "core/UserInteraction.h"
+#include "io/AttributeWriter.h"
 #include "io/ExportRows.h"
 #include "io/GpxWriter.h"
 #include "io/TextFile.h"
@@ -69,73 +70,6 @@ void showError(const ShapeError& error) {
                                   .arg(error.number())
                                   .arg(error.source(), error.description()),
                               QStringLiteral("Error"), Buttons::Ok, Icon::Critical);
-}
-
-// Visible columns with the catalogue field each is stored in.
-struct AttributeColumn {
-    int column;
-    QString fieldName;
-    bool numeric = false;
-};
-
-std::vector<AttributeColumn> attributeColumns(const GpsTable& table) {
-    std::vector<AttributeColumn> columns;
-    const DataGrid& grid = table.grid();
-    for (int c = 1; c < grid.cols(); ++c) {
-        if (grid.colWidth(c) <= 0)
-            continue;
-        const QString header = grid.text(0, c);
-        const auto entry = catalogueEntry(header);
-        // Written under the stored name, so "unused2" reaches its field "unused".
-        columns.push_back({c, entry ? entry->storedName : header, entry && entry->isNumeric()});
-    }
-    return columns;
-}
-
-// Why a value was not written into its field as it stood, if it was not.
-QString notWrittenReason(const QString& value, const QString& fieldName, CodePage page) {
-    const auto entry = catalogueEntry(fieldName);
-    if (entry && entry->isNumeric()) {
-        if (!text::fileNumber(value))
-            return QStringLiteral("is not a number");
-        return QStringLiteral("does not fit the field's %1 characters").arg(entry->length);
-    }
-    if (!codepage::canEncode(value, page))
-        return QStringLiteral("has characters that code page %1 cannot hold")
-            .arg(QString::fromLatin1(codepage::cpgText(page)));
-    return {};
-}
-
-// The input record a table row came from when the table is one block of a
-// longer input, else the row itself.
-std::int64_t inputRecord(const IoContext& io, int row) {
-    if (io.block && row >= 1 && size_t(row) <= io.block->rowRecords.size())
-        return io.block->rowRecords[size_t(row) - 1];
-    return row;
-}
-
-void writeAttributes(IoContext& io, DBase::Handle dbf, const std::vector<AttributeColumn>& columns,
-                     int row) {
-    const std::int32_t record = DBase::AppendRecord(dbf);
-    if (record < 0)
-        throw ShapeError(shape_errors::kDeviceIoError, QStringLiteral("Save_DBF"),
-                         QStringLiteral("Error Writing Table"));
-    const CodePage page = DBase::GetCodePage(dbf);
-    const DataGrid& grid = io.table.grid();
-    for (const AttributeColumn& column : columns) {
-        const QStringView cell = grid.textView(row, column.column);
-        const QString value = cell.toString();
-        const bool written = DBase::WriteField(dbf, column.fieldName, record, value);
-        // An empty cell keeps the field blank; anything else that did not go
-        // in as it stands is reported, never silently turned into 0 or "?".
-        if (text::trim(cell).isEmpty() ||
-            (written && (column.numeric || codepage::canEncode(cell, page))))
-            continue;
-        const QString reason = notWrittenReason(value, column.fieldName, page);
-        if (!reason.isEmpty())
-            io.report.valueNotWritten(inputRecord(io, row), grid.text(0, column.column), value,
-                                      reason);
-    }
 }
 
 DBase::Handle openAttributeTable(const QString& path, const QStringList& specs, bool append,
@@ -347,9 +281,8 @@ private:
 // Writes one record per segment of at least `minPoints` usable points
 // (polygons: holes join the record of their outer ring).
 template <class Shape>
-int writeSegments(IoContext& io, CShapeFile& file, DBase::Handle dbf,
-                  const std::vector<AttributeColumn>& attributes, const ExportColumns& cols,
-                  int minPoints, const QString& statusSuffix) {
+int writeSegments(IoContext& io, CShapeFile& file, AttributeWriter& attributes,
+                  const ExportColumns& cols, int minPoints, const QString& statusSuffix) {
     GpsTable& table = io.table;
     const DataGrid& grid = table.grid();
     const auto [first, last] = rowsToExport(table);
@@ -357,7 +290,7 @@ int writeSegments(IoContext& io, CShapeFile& file, DBase::Handle dbf,
     auto part = std::make_shared<CPart>();
     int segmentRow = first;
     auto write = [&](int row, const GeometryObjectPtr& shape) {
-        writeAttributes(io, dbf, attributes, row);
+        attributes.write(row);
         file.Add(shape);
         ++count;
     };
@@ -391,8 +324,8 @@ int writeSegments(IoContext& io, CShapeFile& file, DBase::Handle dbf,
     return count;
 }
 
-int writePoints(IoContext& io, CShapeFile& file, DBase::Handle dbf,
-                const std::vector<AttributeColumn>& attributes, const ExportColumns& cols) {
+int writePoints(IoContext& io, CShapeFile& file, AttributeWriter& attributes,
+                const ExportColumns& cols) {
     GpsTable& table = io.table;
     const DataGrid& grid = table.grid();
     const auto [first, last] = rowsToExport(table);
@@ -402,7 +335,7 @@ int writePoints(IoContext& io, CShapeFile& file, DBase::Handle dbf,
             QStringLiteral("Converting Point Record %1 to Point shapefile").arg(r));
         file.Add(std::make_shared<CPoint>(text::fileNumber(grid.textView(r, cols.x)).value_or(0),
                                           text::fileNumber(grid.textView(r, cols.y)).value_or(0)));
-        writeAttributes(io, dbf, attributes, r);
+        attributes.write(r);
         ++count;
     }
     return count;
@@ -435,7 +368,6 @@ bool Save_Shapefile(IoContext& io, const QString& shapeName, bool projected, con
         const QString shape = shapeName.toLower();
         const ExportColumns cols = checkColumns(table, shape, projected);
         const QStringList specs = attributeFieldSpecs(table);
-        const std::vector<AttributeColumn> attributes = attributeColumns(table);
         const QString base = target.GetBaseName();
 
         struct Kind {
@@ -459,6 +391,7 @@ bool Save_Shapefile(IoContext& io, const QString& shapeName, bool projected, con
         const CFileName fileName(directory + base + QStringLiteral(".shp"));
         const QString dbfPath = directory + base + ".dbf";
         dbf = openAttributeTable(dbfPath, specs, append, io.outputCodePage);
+        AttributeWriter attributes(io, dbf);
 
         int count = 0;
         if (kind) {
@@ -468,12 +401,12 @@ bool Save_Shapefile(IoContext& io, const QString& shapeName, bool projected, con
             else
                 file.SetFileSpec(fileName, CShapeFile::CREATEIT, kind->type, false);
             if (kind->type == 1)
-                count = writePoints(io, file, dbf, attributes, cols);
+                count = writePoints(io, file, attributes, cols);
             else if (kind->type == 3)
-                count = writeSegments<CPolyLine>(io, file, dbf, attributes, cols, 2,
+                count = writeSegments<CPolyLine>(io, file, attributes, cols, 2,
                                                  QStringLiteral(" to line shape file"));
             else
-                count = writeSegments<CPolygon>(io, file, dbf, attributes, cols, 3,
+                count = writeSegments<CPolygon>(io, file, attributes, cols, 3,
                                                 QStringLiteral(" to polygon shape file"));
             file.Flush();
         }
@@ -511,16 +444,16 @@ bool Save_DBF(IoContext& io, const QString& path, bool append) {
     std::optional<StagedFiles> staged;
     try {
         const QStringList specs = attributeFieldSpecs(table);
-        const std::vector<AttributeColumn> attributes = attributeColumns(table);
         const QFileInfo info(path);
         if (!append)
             staged.emplace(info.absolutePath());
         dbf = openAttributeTable(append ? path : staged->path(info.fileName()), specs, append,
                                  io.outputCodePage);
+        AttributeWriter attributes(io, dbf);
         table.setRecordCounter(0);
         const auto [first, last] = rowsToExport(table);
         for (int r = first; r <= last && r < table.grid().rows(); ++r) {
-            writeAttributes(io, dbf, attributes, r);
+            attributes.write(r);
             table.setRecordCounter(std::int16_t(table.recordCounter() + 1));
             table.host().setMessage(
                 QStringLiteral("Saving records: %1").arg(table.recordCounter()));
