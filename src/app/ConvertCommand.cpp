@@ -17,6 +17,7 @@
 #include "proj/ProjectTable.h"
 #include "table/FieldSettings.h"
 #include "table/GpsTable.h"
+#include "table/KnownPoints.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -224,6 +225,7 @@ public:
         m_block.maxRows = kBlockRows;
         m_io.block = &m_block;
         m_io.outputCodePage = options.encoding;
+        m_io.knownPoints = &m_points;
     }
 
     ExitStatus run() {
@@ -357,15 +359,17 @@ private:
 
     void convertCoordinates() {
         if (m_loaded == Loaded::ProjectedOnly) {
-            const TableProjection inverse = projectTableRows(m_table, false, m_input->definition);
+            const TableProjection inverse =
+                projectTableRows(m_table, false, m_input->definition, &m_points);
             m_unprojectFailures.add(inverse, m_block.rowRecords);
         }
         if (m_output) {
-            const TableProjection forward = projectTableRows(m_table, true, m_output->definition);
+            const TableProjection forward =
+                projectTableRows(m_table, true, m_output->definition, &m_points);
             m_projectFailures.add(forward, m_block.rowRecords);
         }
         // A row whose coordinates could not be converted is not written.
-        dropRecordsWithoutCoordinates(m_table, m_output.has_value());
+        dropRecordsWithoutCoordinates(m_table, m_output.has_value(), &m_points);
     }
 
     void reportLoadFailure(const PassedError& passed) const {
@@ -407,6 +411,8 @@ private:
     std::optional<CoordinateSystem> m_output;
     FailureTally m_unprojectFailures;
     FailureTally m_projectFailures;
+    // The coordinates just converted, handed to the writer as numbers.
+    KnownPoints m_points;
 };
 
 } // namespace

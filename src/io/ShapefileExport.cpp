@@ -19,12 +19,14 @@
 #include "shapes/ShapeError.h"
 #include "table/FieldCatalogue.h"
 #include "table/GpsTable.h"
+#include "table/KnownPoints.h"
 #include "table/RecordKind.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <charconv>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -184,6 +186,46 @@ void removeStaleIndexes(const QString& basePath) {
         QFile::remove(basePath + QString::fromLatin1(extension));
 }
 
+// `before`, the number, `after`: a status text made for every row, in one
+// allocation.
+QString numbered(QStringView before, int number, QStringView after) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    QString text(before.size() + (end - digits) + after.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    out = std::copy(before.utf16(), before.utf16() + before.size(), out);
+    out = std::copy(static_cast<const char*>(digits), static_cast<const char*>(end), out);
+    std::copy(after.utf16(), after.utf16() + after.size(), out);
+    return text;
+}
+
+// The position of each row: the numbers a projection has just written when
+// they still describe the columns, else the cells read as numbers.
+class RowPoints {
+public:
+    RowPoints(const IoContext& io, int xColumn, int yColumn)
+        : m_grid(io.table.grid()), m_x(xColumn), m_y(yColumn),
+          m_known(io.knownPoints && io.knownPoints->describe(m_grid, xColumn, yColumn)
+                      ? io.knownPoints
+                      : nullptr) {}
+
+    std::optional<std::pair<double, double>> at(int row) const {
+        if (m_known)
+            if (const auto point = m_known->at(row))
+                return point;
+        const auto x = text::fileNumber(m_grid.textView(row, m_x));
+        const auto y = text::fileNumber(m_grid.textView(row, m_y));
+        if (!x || !y)
+            return std::nullopt;
+        return std::pair(*x, *y);
+    }
+
+private:
+    const DataGrid& m_grid;
+    int m_x, m_y;
+    const KnownPoints* m_known;
+};
+
 struct ExportColumns {
     int x = -1;
     int y = -1;
@@ -191,19 +233,19 @@ struct ExportColumns {
 };
 
 // Every row of the range has numbers in both coordinate columns.
-bool coordinatesFilled(const GpsTable& table, int xColumn, int yColumn) {
+bool coordinatesFilled(const IoContext& io, int xColumn, int yColumn) {
     if (xColumn < 0 || yColumn < 0)
         return false;
-    const DataGrid& grid = table.grid();
-    const auto [first, last] = rowsToExport(table);
-    for (int r = first; r <= last && r < grid.rows(); ++r)
-        if (!text::fileNumber(grid.textView(r, xColumn)) ||
-            !text::fileNumber(grid.textView(r, yColumn)))
+    const RowPoints points(io, xColumn, yColumn);
+    const auto [first, last] = rowsToExport(io.table);
+    for (int r = first; r <= last && r < io.table.grid().rows(); ++r)
+        if (!points.at(r))
             return false;
     return true;
 }
 
-ExportColumns checkColumns(const GpsTable& table, const QString& shape, bool projected) {
+ExportColumns checkColumns(const IoContext& io, const QString& shape, bool projected) {
+    const GpsTable& table = io.table;
     const int lat = table.FindColumn(QStringLiteral("lat"));
     const int lon = table.FindColumn(QStringLiteral("long"));
     const int seg = table.FindColumn(QStringLiteral("new_seg"));
@@ -216,13 +258,13 @@ ExportColumns checkColumns(const GpsTable& table, const QString& shape, bool pro
         throw ShapeError(kFieldError, kAppSource,
                          QStringLiteral("Could not find proper field (new_seg)"));
     if (projected) {
-        if (!coordinatesFilled(table, xProj, yProj))
+        if (!coordinatesFilled(io, xProj, yProj))
             throw ShapeError(kFieldError, kAppSource,
                              QStringLiteral("Y_Proj and X_Proj fields must contain valid values.  "
                                             "Please set Y_Proj and X_Proj values and try again."));
         return {xProj, yProj, seg};
     }
-    if (!coordinatesFilled(table, lon, lat))
+    if (!coordinatesFilled(io, lon, lat))
         throw ShapeError(kFieldError, kAppSource,
                          QStringLiteral("Lat and Long fields must contain valid values.  "
                                         "Please set Lat and Long values and try again."));
@@ -286,6 +328,7 @@ int writeSegments(IoContext& io, CShapeFile& file, AttributeWriter& attributes,
     GpsTable& table = io.table;
     const DataGrid& grid = table.grid();
     const auto [first, last] = rowsToExport(table);
+    const RowPoints points(io, cols.x, cols.y);
     int count = 0;
     auto part = std::make_shared<CPart>();
     int segmentRow = first;
@@ -305,9 +348,8 @@ int writeSegments(IoContext& io, CShapeFile& file, AttributeWriter& attributes,
         }
     };
     for (int r = first; r <= last && r < grid.rows(); ++r) {
-        const auto x = text::fileNumber(grid.textView(r, cols.x));
-        const auto y = text::fileNumber(grid.textView(r, cols.y));
-        if (!x || !y)
+        const auto point = points.at(r);
+        if (!point)
             continue;
         if (text::sameText(grid.textView(r, cols.seg), u"true")) {
             if (part->Count() >= minPoints)
@@ -315,8 +357,8 @@ int writeSegments(IoContext& io, CShapeFile& file, AttributeWriter& attributes,
             part = std::make_shared<CPart>();
             segmentRow = r;
         }
-        table.host().setMessage(QStringLiteral("Converting Track Record %1").arg(r) + statusSuffix);
-        part->Add(std::make_shared<CPoint>(*x, *y));
+        table.host().setMessage(numbered(u"Converting Track Record ", r, statusSuffix));
+        part->Add(std::make_shared<CPoint>(point->first, point->second));
     }
     if (part->Count() >= minPoints)
         finish();
@@ -329,12 +371,13 @@ int writePoints(IoContext& io, CShapeFile& file, AttributeWriter& attributes,
     GpsTable& table = io.table;
     const DataGrid& grid = table.grid();
     const auto [first, last] = rowsToExport(table);
+    const RowPoints points(io, cols.x, cols.y);
     int count = 0;
     for (int r = first; r <= last && r < grid.rows(); ++r) {
-        table.host().setMessage(
-            QStringLiteral("Converting Point Record %1 to Point shapefile").arg(r));
-        file.Add(std::make_shared<CPoint>(text::fileNumber(grid.textView(r, cols.x)).value_or(0),
-                                          text::fileNumber(grid.textView(r, cols.y)).value_or(0)));
+        table.host().setMessage(numbered(u"Converting Point Record ", r, u" to Point shapefile"));
+        // Every row has its numbers: checkColumns saw to that.
+        const auto point = points.at(r).value_or(std::pair(0.0, 0.0));
+        file.Add(std::make_shared<CPoint>(point.first, point.second));
         attributes.write(r);
         ++count;
     }
@@ -366,7 +409,7 @@ bool Save_Shapefile(IoContext& io, const QString& shapeName, bool projected, con
     try {
         const CFileName target(path);
         const QString shape = shapeName.toLower();
-        const ExportColumns cols = checkColumns(table, shape, projected);
+        const ExportColumns cols = checkColumns(io, shape, projected);
         const QStringList specs = attributeFieldSpecs(table);
         const QString base = target.GetBaseName();
 

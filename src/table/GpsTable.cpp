@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <limits>
 
@@ -91,7 +92,8 @@ bool GpsTable::addRow(const QList<QStringView>* values, const QString& columns) 
         SetTableType(m_recordType);
         m_host.showTableArea();
     }
-    const int segCol = FindColumn(QStringLiteral("new_seg"));
+    const LoadColumns& columnsOf = loadColumns();
+    const int segCol = columnsOf.segment;
 
     int r = 1;
     if (hasRecords()) {
@@ -106,22 +108,24 @@ bool GpsTable::addRow(const QList<QStringView>* values, const QString& columns) 
 
     if (values) {
         const QList<QStringView>& v = *values;
-        qsizetype length = 16;
-        for (QStringView value : v)
-            length += value.size();
-        m_grid.reserveRowText(r, length);
         const std::vector<int>& cols = columnList(columns);
-        const int identCol = FindColumn(QStringLiteral("ident"));
-        const int commentCol = FindColumn(QStringLiteral("comment"));
-        const int symbolCol = FindColumn(QStringLiteral("symbol"));
+        const int identCol = columnsOf.ident;
+        const int commentCol = columnsOf.comment;
+        const int symbolCol = columnsOf.symbol;
         bool identSupplied = false;
         bool commentSupplied = false;
+        // The row's cells are gathered and written in one pass.
+        std::vector<QStringView>& cells = m_rowTexts;
+        cells.resize(size_t(m_grid.cols()));
+        for (int c = 0; c < m_grid.cols(); ++c)
+            cells[size_t(c)] = m_grid.textView(r, c);
         for (size_t k = 0; k < cols.size() && k < size_t(v.size()); ++k) {
             const int c = cols[k];
             if (c <= 0)
                 continue;
             const QStringView t = text::trim(v[qsizetype(k)]);
             if (c >= m_grid.cols()) {
+                m_grid.setRowTexts(r, cells); // the values before it stay, as they always have
                 addRecordFailure(kSubscriptError, QStringLiteral("Subscript out of range"), false,
                                  c, t.toString());
                 return false;
@@ -132,8 +136,9 @@ bool GpsTable::addRow(const QList<QStringView>* values, const QString& columns) 
                 commentSupplied = true;
             else if (c == symbolCol && symbolCol != -1)
                 m_grid.setPicture(r, c, GetSymbolPicture(t.toString()));
-            m_grid.setText(r, c, t);
+            cells[size_t(c)] = t;
         }
+        m_grid.setRowTexts(r, cells);
         if (!identSupplied && identCol > 0)
             m_grid.setText(r, identCol, QString::number(r));
         if (!commentSupplied && commentCol > 0)
@@ -176,6 +181,14 @@ bool GpsTable::addRow(const QList<QStringView>* values, const QString& columns) 
         AutoFitColumns(m_grid);
     ResetSelection();
     return true;
+}
+
+const GpsTable::LoadColumns& GpsTable::loadColumns() {
+    if (m_loadColumns.generation != m_grid.headerGeneration())
+        m_loadColumns = {m_grid.headerGeneration(), FindColumn(QStringLiteral("new_seg")),
+                         FindColumn(QStringLiteral("ident")), FindColumn(QStringLiteral("comment")),
+                         FindColumn(QStringLiteral("symbol"))};
+    return m_loadColumns;
 }
 
 const std::vector<int>& GpsTable::columnList(const QString& columns) {
@@ -500,8 +513,13 @@ void GpsTable::ClearSelection() {
 }
 
 QString GpsTable::selectionPanelText(int selected) const {
-    return QString::number(selected) + QStringLiteral(" of ") + QString::number(m_grid.rows() - 1) +
-           QStringLiteral(" Selected");
+    // Shown after every record a load adds: built in one allocation.
+    char text[64];
+    char* at = std::to_chars(text, text + 16, selected).ptr;
+    at = std::copy_n(" of ", 4, at);
+    at = std::to_chars(at, at + 16, m_grid.rows() - 1).ptr;
+    at = std::copy_n(" Selected", 9, at);
+    return QString::fromLatin1(text, at - text);
 }
 
 void GpsTable::showSelectionCount(int selected) {
