@@ -15,12 +15,13 @@ void RowCells::setCell(int cols, int col, QStringView text) {
     const std::uint32_t oldLength = end(col) - from;
     const size_t at = base + from;
     const auto newLength = std::uint32_t(text.size());
-    // A row that outgrows its block gets room for a few more short cells, not
-    // twice its size: whole-table passes that fill a column or two (the
-    // projected coordinates) then cost one exact move per row, and a full
-    // table stays compact.
+    // A row that outgrows its block gets a quarter more room (at least a few
+    // short cells' worth), not twice its size: a whole-table pass that fills
+    // a column or two (the projected coordinates) then moves each row once,
+    // and a full table stays compact.
     if (newLength > oldLength && m_data.size() + (newLength - oldLength) > m_data.capacity())
-        m_data.reserve(m_data.size() + (newLength - oldLength) + kGrowthRoom);
+        m_data.reserve(m_data.size() + (newLength - oldLength) +
+                       std::max(kGrowthRoom, m_data.size() / 4));
     if (at + oldLength == m_data.size()) {
         // The last non-empty cell: rows fill left to right, so this is the
         // common case and shifts nothing.
