@@ -61,11 +61,6 @@ public:
     // end of `texts`): a row filled cell by cell moves the ends of its later
     // cells for every cell it sets. The texts may be views of the row itself.
     void setRowTexts(int row, const std::vector<QStringView>& texts);
-    // Room for `chars` characters of cell text in a row that is about to be filled.
-    void reserveRowText(int row, qsizetype chars) {
-        if (row >= 0 && row < rows())
-            m_rows[size_t(row)].cells.reserve(m_cols, chars);
-    }
 
     // Moves column `from` to position `to`, shifting the columns between; all
     // cells, widths and pictures travel with it.

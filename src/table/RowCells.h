@@ -27,8 +27,6 @@ public:
     // Rebuilds the row: new cell i is old cell sources[i], or empty when
     // sources[i] is outside 0 … oldCols-1.
     void rearrange(int oldCols, const std::vector<int>& sources);
-    // Room for `chars` characters of text.
-    void reserve(int cols, qsizetype chars) { m_data.reserve(headerSize(cols) + size_t(chars)); }
 
 private:
     static constexpr size_t kGrowthRoom = 32; // characters
