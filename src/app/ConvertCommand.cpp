@@ -18,6 +18,7 @@
 #include "proj/ProjectTable.h"
 #include "table/FieldSettings.h"
 #include "table/GpsTable.h"
+#include "table/KnownPoints.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -225,6 +226,7 @@ public:
         m_block.maxRows = kBlockRows;
         m_io.block = &m_block;
         m_io.outputCodePage = options.encoding;
+        m_io.knownPoints = &m_points;
     }
 
     ExitStatus run() {
@@ -358,16 +360,18 @@ private:
 
     void convertCoordinates() {
         if (m_loaded == Loaded::ProjectedOnly) {
-            const TableProjection inverse = projectTableRows(m_table, false, m_input->definition);
+            const TableProjection inverse =
+                projectTableRows(m_table, false, m_input->definition, &m_points);
             m_unprojectFailures.add(inverse, m_block.rowRecords);
         }
         if (m_output) {
             addTableExtent(m_extent, m_table);
-            const TableProjection forward = projectTableRows(m_table, true, m_output->definition);
+            const TableProjection forward =
+                projectTableRows(m_table, true, m_output->definition, &m_points);
             m_projectFailures.add(forward, m_block.rowRecords);
         }
         // A row whose coordinates could not be converted is not written.
-        dropRecordsWithoutCoordinates(m_table, m_output.has_value());
+        dropRecordsWithoutCoordinates(m_table, m_output.has_value(), &m_points);
     }
 
     // Data outside the output system's area are still written; the script
@@ -422,6 +426,8 @@ private:
     FailureTally m_unprojectFailures;
     FailureTally m_projectFailures;
     ExtentBuilder m_extent;
+    // The coordinates just converted, handed to the writer as numbers.
+    KnownPoints m_points;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "table/GpsTable.h"
+#include "table/KnownPoints.h"
 
 #include <array>
 
@@ -19,7 +20,9 @@ inline std::array<int, 2> rowsToExport(const GpsTable& table) {
 // else long/lat) are not numbers, so that an export never writes a position
 // nobody gave (0, 0 or the projection of it). A removed record that started
 // a track segment hands that start on to the next one. Returns how many
-// records were removed.
-int dropRecordsWithoutCoordinates(GpsTable& table, bool projected);
+// records were removed. `points` (the numbers a projection just wrote, when
+// they still describe those columns) answer for the rows they know, and
+// follow the removals.
+int dropRecordsWithoutCoordinates(GpsTable& table, bool projected, KnownPoints* points = nullptr);
 
 } // namespace trekora

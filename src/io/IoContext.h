@@ -14,6 +14,7 @@ namespace trekora {
 
 class GpsTable;
 class FieldChooser;
+class KnownPoints;
 
 // Reading a file a block of rows at a time (the convert command): a reader
 // given a block stops once the table holds `maxRows` rows, notes where it
@@ -69,6 +70,10 @@ struct IoContext {
     // What a GPX file holding several kinds is loaded as (quiet mode, the
     // convert command); unset: the user is asked.
     std::optional<RecordKind> gpxKind{};
+    // The numbers a projection of the whole table has just written (the
+    // convert command): the shapefile writer takes them instead of reading
+    // the cells back while they still describe the table. Null: the cells.
+    const KnownPoints* knownPoints = nullptr;
 };
 
 // A failure that a routine passes on to its caller unreported (a missing or

@@ -5,6 +5,7 @@
 #include "core/FileNumber.h"
 #include "core/TextConventions.h"
 #include "core/UserInteraction.h"
+#include "io/AttributeWriter.h"
 #include "io/ExportRows.h"
 #include "io/GpxWriter.h"
 #include "io/TextFile.h"
@@ -18,12 +19,14 @@
 #include "shapes/ShapeError.h"
 #include "table/FieldCatalogue.h"
 #include "table/GpsTable.h"
+#include "table/KnownPoints.h"
 #include "table/RecordKind.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <charconv>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -69,73 +72,6 @@ void showError(const ShapeError& error) {
                                   .arg(error.number())
                                   .arg(error.source(), error.description()),
                               QStringLiteral("Error"), Buttons::Ok, Icon::Critical);
-}
-
-// Visible columns with the catalogue field each is stored in.
-struct AttributeColumn {
-    int column;
-    QString fieldName;
-    bool numeric = false;
-};
-
-std::vector<AttributeColumn> attributeColumns(const GpsTable& table) {
-    std::vector<AttributeColumn> columns;
-    const DataGrid& grid = table.grid();
-    for (int c = 1; c < grid.cols(); ++c) {
-        if (grid.colWidth(c) <= 0)
-            continue;
-        const QString header = grid.text(0, c);
-        const auto entry = catalogueEntry(header);
-        // Written under the stored name, so "unused2" reaches its field "unused".
-        columns.push_back({c, entry ? entry->storedName : header, entry && entry->isNumeric()});
-    }
-    return columns;
-}
-
-// Why a value was not written into its field as it stood, if it was not.
-QString notWrittenReason(const QString& value, const QString& fieldName, CodePage page) {
-    const auto entry = catalogueEntry(fieldName);
-    if (entry && entry->isNumeric()) {
-        if (!text::fileNumber(value))
-            return QStringLiteral("is not a number");
-        return QStringLiteral("does not fit the field's %1 characters").arg(entry->length);
-    }
-    if (!codepage::canEncode(value, page))
-        return QStringLiteral("has characters that code page %1 cannot hold")
-            .arg(QString::fromLatin1(codepage::cpgText(page)));
-    return {};
-}
-
-// The input record a table row came from when the table is one block of a
-// longer input, else the row itself.
-std::int64_t inputRecord(const IoContext& io, int row) {
-    if (io.block && row >= 1 && size_t(row) <= io.block->rowRecords.size())
-        return io.block->rowRecords[size_t(row) - 1];
-    return row;
-}
-
-void writeAttributes(IoContext& io, DBase::Handle dbf, const std::vector<AttributeColumn>& columns,
-                     int row) {
-    const std::int32_t record = DBase::AppendRecord(dbf);
-    if (record < 0)
-        throw ShapeError(shape_errors::kDeviceIoError, QStringLiteral("Save_DBF"),
-                         QStringLiteral("Error Writing Table"));
-    const CodePage page = DBase::GetCodePage(dbf);
-    const DataGrid& grid = io.table.grid();
-    for (const AttributeColumn& column : columns) {
-        const QStringView cell = grid.textView(row, column.column);
-        const QString value = cell.toString();
-        const bool written = DBase::WriteField(dbf, column.fieldName, record, value);
-        // An empty cell keeps the field blank; anything else that did not go
-        // in as it stands is reported, never silently turned into 0 or "?".
-        if (text::trim(cell).isEmpty() ||
-            (written && (column.numeric || codepage::canEncode(cell, page))))
-            continue;
-        const QString reason = notWrittenReason(value, column.fieldName, page);
-        if (!reason.isEmpty())
-            io.report.valueNotWritten(inputRecord(io, row), grid.text(0, column.column), value,
-                                      reason);
-    }
 }
 
 DBase::Handle openAttributeTable(const QString& path, const QStringList& specs, bool append,
@@ -250,6 +186,46 @@ void removeStaleIndexes(const QString& basePath) {
         QFile::remove(basePath + QString::fromLatin1(extension));
 }
 
+// `before`, the number, `after`: a status text made for every row, in one
+// allocation.
+QString numbered(QStringView before, int number, QStringView after) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    QString text(before.size() + (end - digits) + after.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    out = std::copy(before.utf16(), before.utf16() + before.size(), out);
+    out = std::copy(static_cast<const char*>(digits), static_cast<const char*>(end), out);
+    std::copy(after.utf16(), after.utf16() + after.size(), out);
+    return text;
+}
+
+// The position of each row: the numbers a projection has just written when
+// they still describe the columns, else the cells read as numbers.
+class RowPoints {
+public:
+    RowPoints(const IoContext& io, int xColumn, int yColumn)
+        : m_grid(io.table.grid()), m_x(xColumn), m_y(yColumn),
+          m_known(io.knownPoints && io.knownPoints->describe(m_grid, xColumn, yColumn)
+                      ? io.knownPoints
+                      : nullptr) {}
+
+    std::optional<std::pair<double, double>> at(int row) const {
+        if (m_known)
+            if (const auto point = m_known->at(row))
+                return point;
+        const auto x = text::fileNumber(m_grid.textView(row, m_x));
+        const auto y = text::fileNumber(m_grid.textView(row, m_y));
+        if (!x || !y)
+            return std::nullopt;
+        return std::pair(*x, *y);
+    }
+
+private:
+    const DataGrid& m_grid;
+    int m_x, m_y;
+    const KnownPoints* m_known;
+};
+
 struct ExportColumns {
     int x = -1;
     int y = -1;
@@ -257,19 +233,19 @@ struct ExportColumns {
 };
 
 // Every row of the range has numbers in both coordinate columns.
-bool coordinatesFilled(const GpsTable& table, int xColumn, int yColumn) {
+bool coordinatesFilled(const IoContext& io, int xColumn, int yColumn) {
     if (xColumn < 0 || yColumn < 0)
         return false;
-    const DataGrid& grid = table.grid();
-    const auto [first, last] = rowsToExport(table);
-    for (int r = first; r <= last && r < grid.rows(); ++r)
-        if (!text::fileNumber(grid.textView(r, xColumn)) ||
-            !text::fileNumber(grid.textView(r, yColumn)))
+    const RowPoints points(io, xColumn, yColumn);
+    const auto [first, last] = rowsToExport(io.table);
+    for (int r = first; r <= last && r < io.table.grid().rows(); ++r)
+        if (!points.at(r))
             return false;
     return true;
 }
 
-ExportColumns checkColumns(const GpsTable& table, const QString& shape, bool projected) {
+ExportColumns checkColumns(const IoContext& io, const QString& shape, bool projected) {
+    const GpsTable& table = io.table;
     const int lat = table.FindColumn(QStringLiteral("lat"));
     const int lon = table.FindColumn(QStringLiteral("long"));
     const int seg = table.FindColumn(QStringLiteral("new_seg"));
@@ -282,13 +258,13 @@ ExportColumns checkColumns(const GpsTable& table, const QString& shape, bool pro
         throw ShapeError(kFieldError, kAppSource,
                          QStringLiteral("Could not find proper field (new_seg)"));
     if (projected) {
-        if (!coordinatesFilled(table, xProj, yProj))
+        if (!coordinatesFilled(io, xProj, yProj))
             throw ShapeError(kFieldError, kAppSource,
                              QStringLiteral("Y_Proj and X_Proj fields must contain valid values.  "
                                             "Please set Y_Proj and X_Proj values and try again."));
         return {xProj, yProj, seg};
     }
-    if (!coordinatesFilled(table, lon, lat))
+    if (!coordinatesFilled(io, lon, lat))
         throw ShapeError(kFieldError, kAppSource,
                          QStringLiteral("Lat and Long fields must contain valid values.  "
                                         "Please set Lat and Long values and try again."));
@@ -347,17 +323,17 @@ private:
 // Writes one record per segment of at least `minPoints` usable points
 // (polygons: holes join the record of their outer ring).
 template <class Shape>
-int writeSegments(IoContext& io, CShapeFile& file, DBase::Handle dbf,
-                  const std::vector<AttributeColumn>& attributes, const ExportColumns& cols,
-                  int minPoints, const QString& statusSuffix) {
+int writeSegments(IoContext& io, CShapeFile& file, AttributeWriter& attributes,
+                  const ExportColumns& cols, int minPoints, const QString& statusSuffix) {
     GpsTable& table = io.table;
     const DataGrid& grid = table.grid();
     const auto [first, last] = rowsToExport(table);
+    const RowPoints points(io, cols.x, cols.y);
     int count = 0;
     auto part = std::make_shared<CPart>();
     int segmentRow = first;
     auto write = [&](int row, const GeometryObjectPtr& shape) {
-        writeAttributes(io, dbf, attributes, row);
+        attributes.write(row);
         file.Add(shape);
         ++count;
     };
@@ -372,9 +348,8 @@ int writeSegments(IoContext& io, CShapeFile& file, DBase::Handle dbf,
         }
     };
     for (int r = first; r <= last && r < grid.rows(); ++r) {
-        const auto x = text::fileNumber(grid.textView(r, cols.x));
-        const auto y = text::fileNumber(grid.textView(r, cols.y));
-        if (!x || !y)
+        const auto point = points.at(r);
+        if (!point)
             continue;
         if (text::sameText(grid.textView(r, cols.seg), u"true")) {
             if (part->Count() >= minPoints)
@@ -382,8 +357,8 @@ int writeSegments(IoContext& io, CShapeFile& file, DBase::Handle dbf,
             part = std::make_shared<CPart>();
             segmentRow = r;
         }
-        table.host().setMessage(QStringLiteral("Converting Track Record %1").arg(r) + statusSuffix);
-        part->Add(std::make_shared<CPoint>(*x, *y));
+        table.host().setMessage(numbered(u"Converting Track Record ", r, statusSuffix));
+        part->Add(std::make_shared<CPoint>(point->first, point->second));
     }
     if (part->Count() >= minPoints)
         finish();
@@ -391,18 +366,19 @@ int writeSegments(IoContext& io, CShapeFile& file, DBase::Handle dbf,
     return count;
 }
 
-int writePoints(IoContext& io, CShapeFile& file, DBase::Handle dbf,
-                const std::vector<AttributeColumn>& attributes, const ExportColumns& cols) {
+int writePoints(IoContext& io, CShapeFile& file, AttributeWriter& attributes,
+                const ExportColumns& cols) {
     GpsTable& table = io.table;
     const DataGrid& grid = table.grid();
     const auto [first, last] = rowsToExport(table);
+    const RowPoints points(io, cols.x, cols.y);
     int count = 0;
     for (int r = first; r <= last && r < grid.rows(); ++r) {
-        table.host().setMessage(
-            QStringLiteral("Converting Point Record %1 to Point shapefile").arg(r));
-        file.Add(std::make_shared<CPoint>(text::fileNumber(grid.textView(r, cols.x)).value_or(0),
-                                          text::fileNumber(grid.textView(r, cols.y)).value_or(0)));
-        writeAttributes(io, dbf, attributes, r);
+        table.host().setMessage(numbered(u"Converting Point Record ", r, u" to Point shapefile"));
+        // Every row has its numbers: checkColumns saw to that.
+        const auto point = points.at(r).value_or(std::pair(0.0, 0.0));
+        file.Add(std::make_shared<CPoint>(point.first, point.second));
+        attributes.write(r);
         ++count;
     }
     return count;
@@ -433,9 +409,8 @@ bool Save_Shapefile(IoContext& io, const QString& shapeName, bool projected, con
     try {
         const CFileName target(path);
         const QString shape = shapeName.toLower();
-        const ExportColumns cols = checkColumns(table, shape, projected);
+        const ExportColumns cols = checkColumns(io, shape, projected);
         const QStringList specs = attributeFieldSpecs(table);
-        const std::vector<AttributeColumn> attributes = attributeColumns(table);
         const QString base = target.GetBaseName();
 
         struct Kind {
@@ -459,6 +434,7 @@ bool Save_Shapefile(IoContext& io, const QString& shapeName, bool projected, con
         const CFileName fileName(directory + base + QStringLiteral(".shp"));
         const QString dbfPath = directory + base + ".dbf";
         dbf = openAttributeTable(dbfPath, specs, append, io.outputCodePage);
+        AttributeWriter attributes(io, dbf);
 
         int count = 0;
         if (kind) {
@@ -468,12 +444,12 @@ bool Save_Shapefile(IoContext& io, const QString& shapeName, bool projected, con
             else
                 file.SetFileSpec(fileName, CShapeFile::CREATEIT, kind->type, false);
             if (kind->type == 1)
-                count = writePoints(io, file, dbf, attributes, cols);
+                count = writePoints(io, file, attributes, cols);
             else if (kind->type == 3)
-                count = writeSegments<CPolyLine>(io, file, dbf, attributes, cols, 2,
+                count = writeSegments<CPolyLine>(io, file, attributes, cols, 2,
                                                  QStringLiteral(" to line shape file"));
             else
-                count = writeSegments<CPolygon>(io, file, dbf, attributes, cols, 3,
+                count = writeSegments<CPolygon>(io, file, attributes, cols, 3,
                                                 QStringLiteral(" to polygon shape file"));
             file.Flush();
         }
@@ -511,16 +487,16 @@ bool Save_DBF(IoContext& io, const QString& path, bool append) {
     std::optional<StagedFiles> staged;
     try {
         const QStringList specs = attributeFieldSpecs(table);
-        const std::vector<AttributeColumn> attributes = attributeColumns(table);
         const QFileInfo info(path);
         if (!append)
             staged.emplace(info.absolutePath());
         dbf = openAttributeTable(append ? path : staged->path(info.fileName()), specs, append,
                                  io.outputCodePage);
+        AttributeWriter attributes(io, dbf);
         table.setRecordCounter(0);
         const auto [first, last] = rowsToExport(table);
         for (int r = first; r <= last && r < table.grid().rows(); ++r) {
-            writeAttributes(io, dbf, attributes, r);
+            attributes.write(r);
             table.setRecordCounter(std::int16_t(table.recordCounter() + 1));
             table.host().setMessage(
                 QStringLiteral("Saving records: %1").arg(table.recordCounter()));

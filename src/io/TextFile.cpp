@@ -81,6 +81,36 @@ QString recordLine(const GpsTable& table, int row, QChar delimiter) {
     return line;
 }
 
+// Plain ASCII reads the same in every code page: it is widened straight into
+// `line`, reusing its storage. False (and `line` unusable) for any other byte.
+bool asciiInto(QByteArrayView bytes, QString& line) {
+    line.resize(bytes.size());
+    char16_t* out = reinterpret_cast<char16_t*>(line.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b >= 0x80)
+            return false;
+        out[i] = b;
+    }
+    return true;
+}
+
+// The values of a line without quotes, split at every delimiter, into
+// `values` (reusing its storage).
+void splitPlainLine(QStringView line, QChar delimiter, QList<QStringView>& values) {
+    values.clear();
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = line.indexOf(delimiter, from);
+        if (at < 0) {
+            values.append(line.mid(from));
+            return;
+        }
+        values.append(line.mid(from, at - from));
+        from = at + 1;
+    }
+}
+
 // Reads a file's lines through one reused buffer: a line costs a scan for
 // its end, not an allocation of the longest line allowed.
 class LineReader {
@@ -131,7 +161,9 @@ public:
         // tools write them: a line that is well-formed UTF-8 beyond ASCII is
         // read as UTF-8, anything else as Windows-1252.
         const QByteArrayView bytes(data, length);
-        line = codepage::looksLikeUtf8(bytes) ? QString::fromUtf8(bytes) : ansi::toUnicode(bytes);
+        if (!asciiInto(bytes, line))
+            line =
+                codepage::looksLikeUtf8(bytes) ? QString::fromUtf8(bytes) : ansi::toUnicode(bytes);
         m_start = end < 0 ? m_buffer.size() : end + 1;
         return true;
     }
@@ -323,6 +355,8 @@ bool Open_Textfile(IoContext& io, const QString& path, PassedError* passed) {
     MappingResult mapping;
     std::optional<CoordinateCheck> coordinates;
     QString line;
+    QStringList quoted;
+    QList<QStringView> values; // views of `line` or `quoted`
     bool firstRecord = true;
     std::int64_t recordNumber = block ? block->recordsBefore : 0;
     if (block)
@@ -336,10 +370,14 @@ bool Open_Textfile(IoContext& io, const QString& path, PassedError* passed) {
             break;
         ++recordNumber;
         const bool hasQuotes = line.contains('"');
-        const QStringList quoted = hasQuotes ? splitDelimitedLine(line, delimiter) : QStringList();
-        const QList<QStringView> values = hasQuotes
-                                              ? QList<QStringView>(quoted.cbegin(), quoted.cend())
-                                              : QStringView(line).split(delimiter);
+        quoted = hasQuotes ? splitDelimitedLine(line, delimiter) : QStringList();
+        if (hasQuotes) {
+            values.clear();
+            for (const QString& value : std::as_const(quoted))
+                values.append(value);
+        } else {
+            splitPlainLine(line, delimiter, values);
+        }
         if (firstRecord) {
             firstRecord = false;
             QString type = RecordType::Waypoint;

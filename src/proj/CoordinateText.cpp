@@ -1,5 +1,6 @@
 #include "proj/CoordinateText.h"
 
+#include "core/FileNumber.h"
 #include "core/TextConventions.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ namespace trekora {
 // Writes `value` with eight decimals into `out`, reusing its storage. Values
 // near a rounding tie, where scaling by 1e8 may tip the result, and huge
 // values take the exact (slower) road.
-void writeCoordinateText(double value, QString& out) {
+double writeCoordinateText(double value, QString& out) {
     if (!std::isfinite(value))
         value = 0;
     const double product = value * 1e8;
@@ -29,7 +30,7 @@ void writeCoordinateText(double value, QString& out) {
                                        : QStringLiteral("0.00000000");
         if (out == QLatin1String("-0.00000000"))
             out.remove(0, 1);
-        return;
+        return text::fileNumber(out).value_or(0.0);
     }
     if (remainder > 0.5)
         ++whole;
@@ -54,6 +55,9 @@ void writeCoordinateText(double value, QString& out) {
     } while (integer != 0);
     if (negative)
         *--at = u'-';
+    // Below 2^53 the whole number of hundred-millionths is exact, and one
+    // division rounds it as correctly as any parser reads the text.
+    return double(whole) / 1e8;
 }
 
 QString coordinateText(double value) {

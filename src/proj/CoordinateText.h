@@ -10,7 +10,9 @@ namespace trekora {
 // negative zero ("-93.50000000", "0.00000000").
 QString coordinateText(double value);
 // The same into `out`, reusing its storage (whole-table conversions).
-void writeCoordinateText(double value, QString& out);
+// Returns the number the text stands for (what coordinateNumber reads back
+// from it), so that a caller need not parse it again.
+double writeCoordinateText(double value, QString& out);
 
 // The number a coordinate cell holds; std::nullopt for a cell that is not a
 // (finite) number.

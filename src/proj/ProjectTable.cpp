@@ -3,6 +3,7 @@
 #include "proj/CurrentProjection.h"
 #include "proj/ProjectionBridge.h"
 #include "table/GpsTable.h"
+#include "table/KnownPoints.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,9 +80,10 @@ constexpr int kBlockRows = 2048;
 
 class TableConversion {
 public:
-    TableConversion(GpsTable& table, const Columns& columns, bool forward, TableProjection& result)
+    TableConversion(GpsTable& table, const Columns& columns, bool forward, TableProjection& result,
+                    KnownPoints* points)
         : m_host(table.host()), m_grid(table.grid()), m_columns(columns), m_forward(forward),
-          m_result(result), m_rows(m_grid.rows() - 1),
+          m_result(result), m_points(points), m_rows(m_grid.rows() - 1),
           m_prefix(forward ? QString() : QStringLiteral("Un")),
           m_reading(m_host, m_prefix + QStringLiteral("Projecting Points: Reading Existing XY "),
                     m_rows),
@@ -92,6 +94,8 @@ public:
 
     bool run() {
         m_result.rows = m_rows;
+        if (m_points)
+            m_points->start(m_columns.targetX, m_columns.targetY, m_rows);
         for (int first = 1; first <= m_rows; first += kBlockRows) {
             const int last = std::min(m_rows, first + kBlockRows - 1);
             read(first, last);
@@ -104,6 +108,8 @@ public:
         m_host.setMessage({});
         fitWrittenColumn(m_grid, m_columns.targetX, m_longestX);
         fitWrittenColumn(m_grid, m_columns.targetY, m_longestY);
+        if (m_points)
+            m_points->seal(m_grid);
         return true;
     }
 
@@ -158,12 +164,14 @@ private:
                 m_grid.setText(r, m_columns.targetY, QString());
                 continue;
             }
-            writeCoordinateText(x, m_text);
+            const double writtenX = writeCoordinateText(x, m_text);
             m_longestX = std::max(m_longestX, m_text.size());
             m_grid.setText(r, m_columns.targetX, m_text);
-            writeCoordinateText(y, m_text);
+            const double writtenY = writeCoordinateText(y, m_text);
             m_longestY = std::max(m_longestY, m_text.size());
             m_grid.setText(r, m_columns.targetY, m_text);
+            if (m_points)
+                m_points->set(r, writtenX, writtenY);
         }
     }
 
@@ -172,6 +180,7 @@ private:
     const Columns m_columns;
     const bool m_forward;
     TableProjection& m_result;
+    KnownPoints* m_points;
     const int m_rows;
     const QString m_prefix;
     Progress m_reading, m_writing;
@@ -213,7 +222,8 @@ QString rowList(const std::vector<FailedRow>& rows, int count, int offset) {
 
 } // namespace
 
-TableProjection projectTableRows(GpsTable& table, bool forward, const QString& definition) {
+TableProjection projectTableRows(GpsTable& table, bool forward, const QString& definition,
+                                 KnownPoints* points) {
     if (!table.hasHeader())
         return refused(TableProjectionError::NoHeader, kErrorInvalidCall,
                        QStringLiteral("The table has no header"));
@@ -233,7 +243,7 @@ TableProjection projectTableRows(GpsTable& table, bool forward, const QString& d
     }
     TableProjection result;
     result.definition = definition;
-    if (!TableConversion(table, columns, forward, result).run()) {
+    if (!TableConversion(table, columns, forward, result, points).run()) {
         host.setMessage({});
         return refused(TableProjectionError::Rejected, kErrorInvalidCall, definition, definition);
     }

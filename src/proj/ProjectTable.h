@@ -9,6 +9,7 @@
 namespace trekora {
 
 class GpsTable;
+class KnownPoints;
 
 // Why a table conversion did not run at all.
 enum class TableProjectionError {
@@ -52,8 +53,11 @@ struct TableProjection {
 // conversion cannot run the table is unchanged and `error`/`status` say why.
 TableProjection projectTableRows(GpsTable& table, bool forward);
 // The same through an explicit PROJ definition instead of the current
-// projection's (a file's own coordinate system, for example).
-TableProjection projectTableRows(GpsTable& table, bool forward, const QString& definition);
+// projection's (a file's own coordinate system, for example). With `points`,
+// also keeps the numbers written, for a writer that follows (the convert
+// command's export).
+TableProjection projectTableRows(GpsTable& table, bool forward, const QString& definition,
+                                 KnownPoints* points = nullptr);
 
 // One line naming the rows a conversion could not fill, for a terminal:
 // "3 rows could not be projected: row 4 (1e9, 2), row 7 (...), ..."; rows

@@ -137,6 +137,27 @@ bool WriteField(Handle handle, const QString& fieldName, std::int32_t recordNumb
     return table->writeField(fieldName, recordNumber, value);
 }
 
+QList<int> FindFields(Handle handle, const QString& fieldName) {
+    DbfTable* table = find(handle);
+    return table ? table->fieldPositions(fieldName) : QList<int>();
+}
+
+void WriteRecordFields(Handle handle, std::int32_t recordNumber, const QList<QList<int>>& fields,
+                       const QList<QStringView>& values, std::vector<bool>& written) {
+    written.assign(size_t(values.size()), false);
+    DbfTable* table = find(handle);
+    if (!table)
+        return;
+    if (table->version() <= 3) {
+        table->writeRecordFields(recordNumber, fields, values, written);
+        return;
+    }
+    // A later version asks before every value, as WriteField does.
+    for (qsizetype i = 0; i < values.size() && i < fields.size(); ++i)
+        written[size_t(i)] =
+            CheckVersion(handle) && table->writeFieldsAt(fields[i], recordNumber, values[i]);
+}
+
 bool KillFile(const QString& path) {
     QFile::remove(path);
     return true;

@@ -5,7 +5,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <cstdint>
+#include <vector>
 
 // The dBASE III tables (.dbf) that go with shapefiles and that the program
 // also saves and loads on their own. Tables are reached through handles; every
@@ -20,7 +22,8 @@
 // list), never by raising, and open no dialog: the version question and the
 // directory-lookup message are notices (shapes/ShapeNotice.h). Typical orders:
 //   new table:  CreateDBF, then per row AppendRecord and one WriteField per
-//               column, then CloseDBF;
+//               column (or FindFields once per column and one
+//               WriteRecordFields per row), then CloseDBF;
 //   append:     OpenDBF, AddField for every spec (existing fields are
 //               skipped), then the same per-row steps;
 //   read:       OpenDBF, GetFields, ReadRecords(handle, 0), CloseDBF.
@@ -84,6 +87,14 @@ std::int32_t AppendRecord(Handle handle);
 // are cut to the field length.
 bool WriteField(Handle handle, const QString& fieldName, std::int32_t recordNumber,
                 const QString& value);
+// The fields WriteField fills for `fieldName`, looked up once for a writer
+// that fills many records (WriteRecordFields). Empty when there is none.
+QList<int> FindFields(Handle handle, const QString& fieldName);
+// Fills record `recordNumber` at once: values[i] goes into the fields
+// fields[i] (from FindFields) exactly as WriteField would write it, and
+// written[i] is what WriteField would have returned.
+void WriteRecordFields(Handle handle, std::int32_t recordNumber, const QList<QList<int>>& fields,
+                       const QList<QStringView>& values, std::vector<bool>& written);
 
 // Deletes the file, ignoring any failure; always true.
 bool KillFile(const QString& path);

@@ -334,22 +334,77 @@ const QList<int>& DbfTable::fieldsNamed(const QString& name) {
 bool DbfTable::writeField(const QString& name, std::int32_t recordNumber, const QString& value) {
     if (!writable() || !load())
         return false;
+    return writeFieldsAt(fieldsNamed(name), recordNumber, value);
+}
+
+QList<int> DbfTable::fieldPositions(const QString& name) {
+    if (!load() || !m_fieldsOk)
+        return {};
+    return fieldsNamed(name);
+}
+
+qint64 DbfTable::writableRecordStart(std::int32_t recordNumber) {
+    if (!writable() || !load())
+        return -1;
     stampDate();
     if (recordNumber <= 0 || qint64(recordNumber) > qint64(m_count) || !m_fieldsOk || !recordsFit())
-        return false;
-    const QList<int>& matches = fieldsNamed(name);
+        return -1;
     const qint64 recordStart = m_headerLength + (qint64(recordNumber) - 1) * m_recordLength;
-    if (matches.isEmpty() || recordStart + m_recordLength > m_fileSize)
+    return recordStart + m_recordLength > m_fileSize ? -1 : recordStart;
+}
+
+bool DbfTable::writeFieldsAt(const QList<int>& positions, std::int32_t recordNumber,
+                             QStringView value) {
+    const qint64 recordStart = writableRecordStart(recordNumber);
+    if (recordStart < 0 || positions.isEmpty())
         return false;
     bool written = true;
     char text[256];
-    for (int index : matches) {
+    for (int index : positions) {
+        if (index < 0 || index >= m_fields.size())
+            return false;
         const DbfField& field = m_fields[index];
         if (!dbf_text::fieldTextInto(field, value, text, m_codePage) ||
             !writeAt(recordStart + field.offset, text, field.length))
             written = false;
     }
     return written;
+}
+
+char* DbfTable::collectedRecord(qint64 recordStart) {
+    if (m_tail.isEmpty() || recordStart < m_tailStart ||
+        recordStart + m_recordLength > m_tailStart + m_tail.size())
+        return nullptr;
+    return m_tail.data() + (recordStart - m_tailStart);
+}
+
+void DbfTable::writeRecordFields(std::int32_t recordNumber, const QList<QList<int>>& positions,
+                                 const QList<QStringView>& values, std::vector<bool>& written) {
+    const qsizetype count = std::min(positions.size(), values.size());
+    written.assign(size_t(values.size()), false);
+    const qint64 recordStart = writableRecordStart(recordNumber);
+    char* record = recordStart < 0 ? nullptr : collectedRecord(recordStart);
+    if (!record) {
+        // Not (wholly) among the collected bytes: field by field.
+        for (qsizetype i = 0; i < count; ++i)
+            written[size_t(i)] = writeFieldsAt(positions[i], recordNumber, values[i]);
+        return;
+    }
+    // A record just appended sits in the collected bytes: its fields are
+    // written in place.
+    for (qsizetype i = 0; i < count; ++i) {
+        bool ok = !positions[i].isEmpty();
+        for (int index : positions[i]) {
+            if (index < 0 || index >= m_fields.size()) {
+                ok = false;
+                break;
+            }
+            const DbfField& field = m_fields[index];
+            if (!dbf_text::fieldTextInto(field, values[i], record + field.offset, m_codePage))
+                ok = false;
+        }
+        written[size_t(i)] = ok;
+    }
 }
 
 bool DbfTable::writeAt(qint64 position, const char* bytes, qsizetype size) {

@@ -8,7 +8,9 @@
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <QStringView>
 #include <cstdint>
+#include <vector>
 
 namespace trekora {
 
@@ -48,6 +50,15 @@ public:
                                        QList<bool>* deleted = nullptr);
     std::int32_t appendRecord();
     bool writeField(const QString& name, std::int32_t recordNumber, const QString& value);
+    // The positions of the fields a value for `name` goes into (blanks
+    // around it and case ignored), in field order.
+    QList<int> fieldPositions(const QString& name);
+    // writeField into fields found by fieldPositions.
+    bool writeFieldsAt(const QList<int>& positions, std::int32_t recordNumber, QStringView value);
+    // A whole record at once: values[i] into the fields of positions[i];
+    // written[i] is what writeFieldsAt would have returned for it.
+    void writeRecordFields(std::int32_t recordNumber, const QList<QList<int>>& positions,
+                           const QList<QStringView>& values, std::vector<bool>& written);
     bool addField(const DbfField& field);
 
     bool flush();
@@ -60,6 +71,11 @@ private:
     qint64 dataEnd() const;
     bool writeAt(qint64 position, const char* bytes, qsizetype size);
     const QList<int>& fieldsNamed(const QString& name);
+    // Where record `recordNumber` starts in the file, when fields of it can
+    // be written; -1 when not.
+    qint64 writableRecordStart(std::int32_t recordNumber);
+    // The record's bytes when all of them are among the collected ones.
+    char* collectedRecord(qint64 recordStart);
     QByteArray headerWithField(const DbfField& field) const;
     bool copyRecordsWithField(QIODevice& out, const DbfField& field);
 

@@ -15,7 +15,7 @@ constexpr int kMaxDecimals = 20;
 
 // Plain decimal texts ("-12.50") are by far the most common; they are read
 // without building intermediate strings.
-std::optional<double> parsePlainDecimal(const QString& value) {
+std::optional<double> parsePlainDecimal(QStringView value) {
     char buffer[64];
     const qsizetype n = value.size();
     if (n == 0 || n >= qsizetype(sizeof buffer))
@@ -53,13 +53,13 @@ bool rightAligned(const char* text, qsizetype size, qsizetype width, char* out) 
 
 } // namespace
 
-std::optional<double> parseNumber(const QString& value) {
+std::optional<double> parseNumber(QStringView value) {
     if (auto plain = parsePlainDecimal(value))
         return plain;
     return text::fileNumber(value);
 }
 
-bool fieldTextInto(const DbfField& field, const QString& value, char* out, CodePage page) {
+bool fieldTextInto(const DbfField& field, QStringView value, char* out, CodePage page) {
     const qsizetype width = field.length;
     if (!field.isNumeric()) {
         const qsizetype n = std::min(width, value.size());
@@ -95,7 +95,7 @@ bool fieldTextInto(const DbfField& field, const QString& value, char* out, CodeP
     return size > 0 && rightAligned(digits, size, width, out);
 }
 
-std::optional<QByteArray> fieldText(const DbfField& field, const QString& value, CodePage page) {
+std::optional<QByteArray> fieldText(const DbfField& field, QStringView value, CodePage page) {
     QByteArray out(field.length, ' ');
     if (!fieldTextInto(field, value, out.data(), page))
         return std::nullopt;
@@ -104,7 +104,7 @@ std::optional<QByteArray> fieldText(const DbfField& field, const QString& value,
 
 QByteArray blankText(const DbfField& field) {
     if (field.isNumeric())
-        if (auto zero = fieldText(field, QStringLiteral("0")))
+        if (auto zero = fieldText(field, u"0"))
             return *zero;
     return QByteArray(field.length, ' ');
 }

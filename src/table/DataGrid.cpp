@@ -19,7 +19,7 @@ DataGrid::Row DataGrid::blankRow() const {
 void DataGrid::setRows(int rows) {
     rows = std::clamp(rows, 1, kMaxRows);
     m_rows.resize(size_t(rows), blankRow());
-    m_headerIndexValid = false;
+    headerChanged();
     clampCursor();
     touch();
 }
@@ -35,7 +35,7 @@ void DataGrid::setCols(int cols) {
     }
     m_widths.resize(size_t(cols), kVisibleWidth);
     m_cols = cols;
-    m_headerIndexValid = false;
+    headerChanged();
     clampCursor();
     touch();
 }
@@ -52,7 +52,8 @@ void DataGrid::removeRow(int row) {
     if (row < 0 || row >= rows() || rows() <= 1)
         return;
     m_rows.erase(m_rows.begin() + row);
-    m_headerIndexValid = m_headerIndexValid && row != 0;
+    if (row == 0)
+        headerChanged();
     clampCursor();
     touch();
 }
@@ -93,7 +94,16 @@ void DataGrid::setText(int row, int col, QStringView text) {
         return;
     m_rows[size_t(row)].cells.setCell(m_cols, col, text);
     if (row == 0)
-        m_headerIndexValid = false;
+        headerChanged();
+    touch();
+}
+
+void DataGrid::setRowTexts(int row, const std::vector<QStringView>& texts) {
+    if (row < 0 || row >= rows())
+        return;
+    m_rows[size_t(row)].cells.assign(m_cols, texts);
+    if (row == 0)
+        headerChanged();
     touch();
 }
 
@@ -128,7 +138,7 @@ void DataGrid::rearrangeColumns(const std::vector<int>& sources) {
             widths[size_t(c)] = m_widths[size_t(sources[size_t(c)])];
     m_widths = std::move(widths);
     m_cols = newCols;
-    m_headerIndexValid = false;
+    headerChanged();
     clampCursor();
     touch();
 }
@@ -141,7 +151,8 @@ void DataGrid::reorderRows(int first, const std::vector<int>& order) {
     for (int old : order)
         moved.push_back(std::move(m_rows[size_t(old)]));
     std::move(moved.begin(), moved.end(), m_rows.begin() + first);
-    m_headerIndexValid = m_headerIndexValid && first > 0;
+    if (first <= 0)
+        headerChanged();
     touch();
 }
 
@@ -178,7 +189,7 @@ void DataGrid::setPicture(int row, int col, const QString& key) {
 }
 
 void DataGrid::clearAll() {
-    m_headerIndexValid = false;
+    headerChanged();
     for (Row& row : m_rows) {
         row.cells.clear(m_cols);
         row.pictures.clear();

@@ -48,17 +48,19 @@ public:
     // to case, or -1. Answers from an index that is rebuilt only after the
     // header row changes, so lookups in tight loops stay cheap.
     int findHeader(QStringView name) const;
+    // Counts the changes of the header row (and of the column set), so that
+    // a caller may keep column numbers it looked up until it changes.
+    std::uint64_t headerGeneration() const { return m_headerGeneration; }
 
     QString text(int row, int col) const;
     QStringView textView(int row, int col) const;
     void setText(int row, int col, QStringView text);
     void setText(int row, int col, const char* utf8) { setText(row, col, QString::fromUtf8(utf8)); }
     bool isEmpty(int row, int col) const { return textView(row, col).isEmpty(); }
-    // Room for `chars` characters of cell text in a row that is about to be filled.
-    void reserveRowText(int row, qsizetype chars) {
-        if (row >= 0 && row < rows())
-            m_rows[size_t(row)].cells.reserve(m_cols, chars);
-    }
+    // Sets every cell of a row at once (cell c to texts[c], empty past the
+    // end of `texts`): a row filled cell by cell moves the ends of its later
+    // cells for every cell it sets. The texts may be views of the row itself.
+    void setRowTexts(int row, const std::vector<QStringView>& texts);
 
     // Moves column `from` to position `to`, shifting the columns between; all
     // cells, widths and pictures travel with it.
@@ -122,6 +124,11 @@ private:
     std::uint64_t m_revision = 0;
     mutable std::vector<std::pair<QString, int>> m_headerIndex; // (lower-case name, column)
     mutable bool m_headerIndexValid = false;
+    std::uint64_t m_headerGeneration = 0;
+    void headerChanged() {
+        m_headerIndexValid = false;
+        ++m_headerGeneration;
+    }
 };
 
 } // namespace trekora

@@ -115,7 +115,8 @@ bool GpsTable::addRow(const QList<QStringView>* values, const QString& columns) 
         SetTableType(m_recordType);
         m_host.showTableArea();
     }
-    const int segCol = FindColumn(QStringLiteral("new_seg"));
+    const LoadColumns& columnsOf = loadColumns();
+    const int segCol = columnsOf.segment;
 
     int r = 1;
     if (hasRecords()) {
@@ -130,22 +131,24 @@ bool GpsTable::addRow(const QList<QStringView>* values, const QString& columns) 
 
     if (values) {
         const QList<QStringView>& v = *values;
-        qsizetype length = 16;
-        for (QStringView value : v)
-            length += value.size();
-        m_grid.reserveRowText(r, length);
         const std::vector<int>& cols = columnList(columns);
-        const int identCol = FindColumn(QStringLiteral("ident"));
-        const int commentCol = FindColumn(QStringLiteral("comment"));
-        const int symbolCol = FindColumn(QStringLiteral("symbol"));
+        const int identCol = columnsOf.ident;
+        const int commentCol = columnsOf.comment;
+        const int symbolCol = columnsOf.symbol;
         bool identSupplied = false;
         bool commentSupplied = false;
+        // The row's cells are gathered and written in one pass.
+        std::vector<QStringView>& cells = m_rowTexts;
+        cells.resize(size_t(m_grid.cols()));
+        for (int c = 0; c < m_grid.cols(); ++c)
+            cells[size_t(c)] = m_grid.textView(r, c);
         for (size_t k = 0; k < cols.size() && k < size_t(v.size()); ++k) {
             const int c = cols[k];
             if (c <= 0)
                 continue;
             const QStringView t = text::trim(v[qsizetype(k)]);
             if (c >= m_grid.cols()) {
+                m_grid.setRowTexts(r, cells); // the values before it stay, as they always have
                 addRecordFailure(kSubscriptError, QStringLiteral("Subscript out of range"), false,
                                  c, t.toString());
                 return false;
@@ -156,8 +159,9 @@ bool GpsTable::addRow(const QList<QStringView>* values, const QString& columns) 
                 commentSupplied = true;
             else if (c == symbolCol && symbolCol != -1)
                 m_grid.setPicture(r, c, GetSymbolPicture(t.toString()));
-            m_grid.setText(r, c, t);
+            cells[size_t(c)] = t;
         }
+        m_grid.setRowTexts(r, cells);
         if (!identSupplied && identCol > 0)
             m_grid.setText(r, identCol, QString::number(r));
         if (!commentSupplied && commentCol > 0)
@@ -199,6 +203,14 @@ bool GpsTable::addRow(const QList<QStringView>* values, const QString& columns) 
         AutoFitColumns(m_grid);
     ResetSelection();
     return true;
+}
+
+const GpsTable::LoadColumns& GpsTable::loadColumns() {
+    if (m_loadColumns.generation != m_grid.headerGeneration())
+        m_loadColumns = {m_grid.headerGeneration(), FindColumn(QStringLiteral("new_seg")),
+                         FindColumn(QStringLiteral("ident")), FindColumn(QStringLiteral("comment")),
+                         FindColumn(QStringLiteral("symbol"))};
+    return m_loadColumns;
 }
 
 const std::vector<int>& GpsTable::columnList(const QString& columns) {

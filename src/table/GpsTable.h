@@ -117,6 +117,12 @@ private:
                           const QString& value);
     void renumberRows();
     const std::vector<int>& columnList(const QString& columns);
+    // The columns addRow fills specially, looked up once per header.
+    struct LoadColumns {
+        std::uint64_t generation = ~std::uint64_t(0);
+        int segment = -1, ident = -1, comment = -1, symbol = -1;
+    };
+    const LoadColumns& loadColumns();
     // Appends one record: `values` in column-list order, or a blank record
     // when it is null.
     bool addRow(const QList<QStringView>* values, const QString& columns);
@@ -134,6 +140,8 @@ private:
     QString m_columnListType;
     std::vector<int> m_columnList;
     bool m_columnListValid = false;
+    std::vector<QStringView> m_rowTexts; // addRow's gathered cells, reused
+    LoadColumns m_loadColumns;
 };
 
 } // namespace trekora

@@ -15,6 +15,13 @@ void RowCells::setCell(int cols, int col, QStringView text) {
     const std::uint32_t oldLength = end(col) - from;
     const size_t at = base + from;
     const auto newLength = std::uint32_t(text.size());
+    // A row that outgrows its block gets a quarter more room (at least a few
+    // short cells' worth), not twice its size: a whole-table pass that fills
+    // a column or two (the projected coordinates) then moves each row once,
+    // and a full table stays compact.
+    if (newLength > oldLength && m_data.size() + (newLength - oldLength) > m_data.capacity())
+        m_data.reserve(m_data.size() + (newLength - oldLength) +
+                       std::max(kGrowthRoom, m_data.size() / 4));
     if (at + oldLength == m_data.size()) {
         // The last non-empty cell: rows fill left to right, so this is the
         // common case and shifts nothing.
@@ -41,6 +48,25 @@ void RowCells::setCell(int cols, int col, QStringView text) {
     if (delta != 0)
         for (int c = col; c < cols; ++c)
             setEnd(c, std::uint32_t(std::int64_t(end(c)) + delta));
+}
+
+void RowCells::assign(int cols, const std::vector<QStringView>& texts) {
+    size_t chars = 0;
+    for (int c = 0; c < cols && size_t(c) < texts.size(); ++c)
+        chars += size_t(texts[size_t(c)].size());
+    std::vector<char16_t> data(headerSize(cols), 0);
+    data.reserve(headerSize(cols) + chars + kGrowthRoom);
+    std::uint32_t end = 0;
+    for (int c = 0; c < cols; ++c) {
+        if (size_t(c) < texts.size()) {
+            const QStringView text = texts[size_t(c)];
+            data.insert(data.end(), text.utf16(), text.utf16() + text.size());
+            end += std::uint32_t(text.size());
+        }
+        data[size_t(c) * 2] = char16_t(end & 0xffff);
+        data[size_t(c) * 2 + 1] = char16_t(end >> 16);
+    }
+    m_data = std::move(data);
 }
 
 void RowCells::resize(int oldCols, int newCols) {

@@ -18,15 +18,18 @@ public:
     void clear(int cols) { m_data.assign(headerSize(cols), 0); }
     QStringView cell(int cols, int col) const;
     void setCell(int cols, int col, QStringView text);
+    // Replaces every cell at once: cell i becomes texts[i] (empty past the
+    // end of `texts`), with room left for a few more short cells. The texts
+    // may be views of this row's own cells.
+    void assign(int cols, const std::vector<QStringView>& texts);
     // Keeps the first min(oldCols, newCols) cells; new cells are empty.
     void resize(int oldCols, int newCols);
     // Rebuilds the row: new cell i is old cell sources[i], or empty when
     // sources[i] is outside 0 … oldCols-1.
     void rearrange(int oldCols, const std::vector<int>& sources);
-    // Room for `chars` characters of text.
-    void reserve(int cols, qsizetype chars) { m_data.reserve(headerSize(cols) + size_t(chars)); }
 
 private:
+    static constexpr size_t kGrowthRoom = 32; // characters
     static size_t headerSize(int cols) { return size_t(cols) * 2; }
     std::uint32_t end(int col) const {
         return std::uint32_t(m_data[size_t(col) * 2]) |

@@ -1,5 +1,7 @@
 #include "proj/CoordinateText.h"
 
+#include "core/FileNumber.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,6 +28,25 @@ TEST(CoordinateTextTest, EightDecimalsAndLenientReading) {
         ASSERT_EQ(coordinateText(v), expected) << v;
         ASSERT_EQ(coordinateValue(expected), std::strtod(exact, nullptr)) << exact;
     }
+    // The number handed back with the text is the text's own: what reading
+    // it gives, to the last bit, on the quick road and the exact one (huge
+    // values, ties at the eighth decimal such as 1/512) alike.
+    QString out;
+    auto expectOwnNumber = [&out](double v) {
+        const double written = writeCoordinateText(v, out);
+        const auto read = text::fileNumber(out);
+        ASSERT_TRUE(read) << qPrintable(out);
+        ASSERT_EQ(written, *read) << v << " " << qPrintable(out);
+    };
+    for (double v : {-93.5, 0.0, -4e-9, 4982856.984726085, 1e20, -2.5e8 - 1.0 / 512, 1.0 / 512,
+                     -3.0 / 512, 460592.35098275, 1e-300})
+        expectOwnNumber(v);
+    for (double v = -1e7; v < 1e7; v += 1234.56789012345)
+        expectOwnNumber(v);
+    for (int m = -4000; m < 4000; m += 3) // tie cases: m/512 and far-away multiples of it
+        for (double offset : {0.0, 4982856.0})
+            expectOwnNumber(offset + m / 512.0);
+
     const struct {
         const char* cell;
         double value;

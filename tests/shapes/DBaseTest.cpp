@@ -360,12 +360,19 @@ TEST_F(DBaseTable, LaterVersionsAskBeforeEveryWrite) {
         notices.answers.push_back(QStringLiteral("  no thanks"));
         notices.answers.push_back(QString()); // cancelled: goes on
         notices.answers.push_back(QStringLiteral("n"));
+        notices.answers.push_back(QStringLiteral("Yes"));
+        notices.answers.push_back(QStringLiteral("n"));
         h = track(OpenDBF(scratchPath(QStringLiteral("v.dbf"))));
         EXPECT_EQ(AppendRecord(h), -1);
         EXPECT_EQ(AppendRecord(h), 2);
         EXPECT_FALSE(WriteField(h, QStringLiteral("ident"), 1, QStringLiteral("x")));
+        // A whole record asks before each of its values.
+        std::vector<bool> written;
+        WriteRecordFields(h, 1, {FindFields(h, "ident"), FindFields(h, "lat")}, {u"y", u"1.5"},
+                          written);
+        EXPECT_EQ(written, (std::vector<bool>{true, false}));
         close(h);
-        ASSERT_EQ(notices.notices.size(), 3u);
+        ASSERT_EQ(notices.notices.size(), 5u);
         const ShapeNotice& question = notices.notices[0];
         EXPECT_EQ(question.kind, ShapeNotice::Kind::Question);
         EXPECT_EQ(question.text,
@@ -378,6 +385,39 @@ TEST_F(DBaseTable, LaterVersionsAskBeforeEveryWrite) {
         putLittle32(b, 4, 1);
         writeBytes(scratchPath(QStringLiteral("v.dbf")), b + '\x1A');
     }
+}
+
+TEST_F(DBaseTable, RecordsFilledAtOnceMatchFieldByField) {
+    const QList<QStringList> rows = {{"a", "1.5"},
+                                     {QStringLiteral("caf\u00e9 \u20ac \u4e2d"), "abc"},
+                                     {"toolongident", "123456789"},
+                                     {"", ""}};
+    const Handle byField = identLat(QStringLiteral("f.dbf"));
+    const Handle atOnce = identLat(QStringLiteral("r.dbf"));
+    const QList<QList<int>> fields = {FindFields(atOnce, " IDENT "), FindFields(atOnce, "lat"),
+                                      FindFields(atOnce, "none")};
+    EXPECT_TRUE(fields[2].isEmpty());
+    std::vector<bool> written;
+    auto fill = [&](std::int32_t record, std::int32_t twin, const QStringList& row) {
+        WriteRecordFields(atOnce, record, fields, {row[0], row[1], row[0]}, written);
+        EXPECT_EQ(written, (std::vector<bool>{WriteField(byField, "ident", twin, row[0]),
+                                              WriteField(byField, "lat", twin, row[1]), false}))
+            << qPrintable(row.join(','));
+    };
+    for (const QStringList& row : rows)
+        fill(AppendRecord(atOnce), AppendRecord(byField), row);
+    // Records no longer among the collected bytes, and one that does not exist.
+    ASSERT_TRUE(close(atOnce) && close(byField));
+    const Handle reopened = track(OpenDBF(scratchPath(QStringLiteral("r.dbf"))));
+    const Handle twin = track(OpenDBF(scratchPath(QStringLiteral("f.dbf"))));
+    WriteRecordFields(reopened, 2, fields, {u"b", u"-2", u"x"}, written);
+    EXPECT_EQ(written, (std::vector<bool>{true, true, false}));
+    EXPECT_TRUE(WriteField(twin, "ident", 2, "b") && WriteField(twin, "lat", 2, "-2"));
+    WriteRecordFields(reopened, 9, fields, {u"c", u"3", u"x"}, written);
+    EXPECT_EQ(written, (std::vector<bool>{false, false, false}));
+    ASSERT_TRUE(close(reopened) && close(twin));
+    EXPECT_EQ(fileBytes(scratchPath(QStringLiteral("r.dbf"))),
+              fileBytes(scratchPath(QStringLiteral("f.dbf"))));
 }
 
 TEST_F(DBaseTable, CreateOpenAndHandleFailures) {
